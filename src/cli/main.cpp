@@ -1,0 +1,19 @@
+#include "cli/Commands.hpp"
+
+#include <exception>
+
+int main(int argc, char** argv) {
+    CLI::App app{"varnelo-cli: run Varnelo's operations on files in a working directory "
+                 "(Dictionaries, Knowledge_Bases, Results) and print JSON"};
+    app.require_subcommand(1);
+    varnelo::cli::add_select_command(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    } catch (const std::exception& e) {
+        std::cerr << "varnelo-cli: " << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

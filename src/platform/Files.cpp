@@ -1,0 +1,100 @@
+#include "platform/Files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnelo {
+
+namespace {
+
+std::runtime_error file_error(const std::filesystem::path& path, std::string_view what) {
+    return std::runtime_error(path.string() + ": " + std::string(what) + ": " +
+                              std::strerror(errno));
+}
+
+} // namespace
+
+void write_file_atomically(const std::filesystem::path& target, std::string_view content) {
+    const auto folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        throw file_error(target, "cannot create a temporary file beside it");
+    }
+    const auto fail = [&](std::string_view what) {
+        const auto error = file_error(target, what);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error;
+    };
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const auto n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw fail("cannot write");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // mkstemp creates 0600; a written file should have the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) {
+        throw fail("cannot flush");
+    }
+    if (::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        throw file_error(target, "cannot close");
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const auto error = file_error(target, "cannot replace");
+        ::unlink(temp.c_str());
+        throw error;
+    }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw file_error(path, "cannot open");
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        throw file_error(path, "cannot read");
+    }
+    return buffer.str();
+}
+
+std::vector<std::string> list_folder(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        throw file_error(folder, "cannot list folder");
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        errno = error;
+        throw file_error(folder, "cannot list folder");
+    }
+    return names;
+}
+
+} // namespace varnelo

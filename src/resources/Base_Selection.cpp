@@ -1,0 +1,38 @@
+#include "resources/Base_Selection.hpp"
+
+namespace varnelo {
+
+std::vector<std::string> Select(const std::vector<int>& check,
+                                const std::vector<std::string>& users) {
+    std::vector<std::string> selected;
+    for (std::size_t i = 0; i < check.size() && i < users.size(); ++i) {
+        if (check[i] == 1) {
+            selected.push_back(users[i]);
+        }
+    }
+    return selected;
+}
+
+SelectedBases choose_dict(const std::vector<std::string>& selected_bases,
+                          const std::filesystem::path& folder, std::ostream& progress) {
+    SelectedBases result;
+    for (const auto& file_name : selected_bases) {
+        auto dictionary = read_resource_dictionary(folder / file_name);
+        const auto name = resource_name(file_name);
+        progress << "Bases Selected: " << ' ' << name << std::endl;
+
+        std::vector<std::string> uris;
+        uris.reserve(dictionary.things.size());
+        for (auto it = dictionary.things.begin(); it != dictionary.things.end(); ++it) {
+            uris.push_back(it->first);
+            result.base.insert_or_assign(it->first, std::move(it.value()));
+        }
+        result.base1.insert_or_assign(name, std::move(uris));
+        for (const auto& [key, prefix] : dictionary.prefix) {
+            result.prefix.insert_or_assign(key, prefix);
+        }
+    }
+    return result;
+}
+
+} // namespace varnelo

@@ -1,0 +1,242 @@
+#include "shell/GUI_functions.hpp"
+
+#include "platform/Files.hpp"
+#include "platform/Handler.hpp"
+#include "platform/Settings_Store.hpp"
+#include "platform/Text.hpp"
+#include "resources/Resource_Dictionary.hpp"
+#include "shell/Tk_Style.hpp"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace varnelo {
+
+namespace {
+
+const std::filesystem::path dictionaries_folder = "Dictionaries";
+
+// Owns the window's data; a child of the window, so both go together.
+class MainWindowHolder : public QObject {
+public:
+    explicit MainWindowHolder(QObject* parent) : QObject(parent) {}
+    MainWindow data;
+};
+
+// Empties the text box on focus in or out while it shows exactly the placeholder; the
+// placeholder is never put back.
+class PlaceholderFilter : public QObject {
+public:
+    explicit PlaceholderFilter(QTextEdit* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+            text_box_content(box_) == std::string(text_box_placeholder) + "\n") {
+            box_->clear();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTextEdit* box_;
+};
+
+struct MenuCascade {
+    const char* title;
+    std::vector<const char*> entries;
+};
+
+const std::vector<MenuCascade>& menu_cascades() {
+    static const std::vector<MenuCascade> cascades = {
+        {"Annotate", {"Annotate Text"}},
+        {"Explore Text",
+         {"POS of Terms", "Extract Classes", "Extract Relations", "Extract Instances"}},
+        {"Discover Hierarchy",
+         {"Discover Class/Instance Hierarchy from text",
+          "Discover Class/Instance Hierarchy from Saved Definitions CSV",
+          "Visualize & Explore triples from CSV"}},
+        {"Mapping", {"Mapping from CSV"}},
+        {"Query KG", {"SPARQL Query"}},
+    };
+    return cascades;
+}
+
+QLabel* panel_label(QWidget* parent, const QString& text, int point_size) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(tk_font(point_size));
+    set_background(label, panel_grey);
+    return label;
+}
+
+QPushButton* placed_button(QWidget* parent, const char* text, int x, int y) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(tk_font(12));
+    set_button_size(button, 10);
+    button->move(x, y);
+    return button;
+}
+
+QString check_box_label(const std::string& entry) {
+    QStringList lines;
+    for (const auto& line : wrap_text(resource_name(entry), 25)) {
+        lines << qstr(line);
+    }
+    return lines.join('\n');
+}
+
+void build_menu_bar(MainWindow& main) {
+    auto* bar = main.window->menuBar();
+    bar->setFont(tk_font(13));
+    const QString colours = "background: #ffcc99; color: black;";
+    const QString active = "background: white; color: black;";
+    bar->setStyleSheet("QMenuBar { " + colours + " } QMenuBar::item:selected { " + active +
+                       " } QMenu { " + colours + " } QMenu::item:selected { " + active + " }");
+    for (const auto& cascade : menu_cascades()) {
+        auto* menu = bar->addMenu(cascade.title);
+        menu->setFont(tk_font(13));
+        for (const char* entry : cascade.entries) {
+            auto* action = menu->addAction(entry);
+            action->setFont(tk_font(13));
+            main.menu_entries[entry] = action;
+        }
+    }
+}
+
+// Lists Dictionaries, creating it when missing, so a new user sees an empty list, not an error.
+std::vector<std::string> list_dictionaries() {
+    std::filesystem::create_directories(dictionaries_folder);
+    return list_folder(dictionaries_folder);
+}
+
+} // namespace
+
+std::vector<int> MainWindow::check() const {
+    std::vector<int> states;
+    states.reserve(boxes.size());
+    for (const auto* box : boxes) {
+        states.push_back(box->isChecked() ? 1 : 0);
+    }
+    return states;
+}
+
+MainWindow* Annotator_window() {
+    auto* window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* holder = new MainWindowHolder(window);
+    MainWindow& main = holder->data;
+    main.window = window;
+
+    window->setWindowTitle("Varnelo");
+    window->resize(1400, 800);
+    set_background(window, panel_grey);
+    auto* central = new QWidget(window);
+    set_background(central, panel_grey);
+    window->setCentralWidget(central);
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    panel_label(central, qstr(settings().credit), 14)->move(500, 750);
+
+    auto* title = panel_label(central, "Varnelo: An assistive tool for vocabulary development", 20);
+    title->setContentsMargins(0, 4, 0, 4);
+    grid->addWidget(title, 3, 2, 1, 2, Qt::AlignCenter);
+    grid->setRowMinimumHeight(3, title->sizeHint().height() + 8);
+
+    main.text_box = new QTextEdit(central);
+    main.text_box->setObjectName("text_box");
+    main.text_box->setFont(tk_font(12));
+    main.text_box->setAcceptRichText(false);
+    main.text_box->setLineWrapMode(QTextEdit::WidgetWidth);
+    main.text_box->setWordWrapMode(QTextOption::WordWrap);
+    main.text_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    main.text_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    main.text_box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    main.text_box->setLineWidth(2);
+    main.text_box->setFixedSize(size_in_characters(main.text_box->font(), 135, 12) +
+                                QSize(8, 8));
+    main.text_box->setPlainText(text_box_placeholder);
+    main.text_box->installEventFilter(new PlaceholderFilter(main.text_box));
+    auto* text_cell = new QWidget(central);
+    auto* text_padding = new QGridLayout(text_cell);
+    text_padding->setContentsMargins(5, 7, 5, 7);
+    text_padding->addWidget(main.text_box);
+    grid->addWidget(text_cell, 5, 1, 2, 4);
+
+    panel_label(central, "Select Knowledge Resources (no. of things)", 12)->move(1100, 60);
+
+    main.users = list_dictionaries();
+    for (std::size_t x = 0; x < main.users.size(); ++x) {
+        auto* box = new QCheckBox(check_box_label(main.users[x]), central);
+        set_background(box, panel_grey);
+        box->move(1250, 100 + 50 * static_cast<int>(x));
+        main.boxes.push_back(box);
+    }
+    const int y = 100 + 50 * static_cast<int>(main.users.size());
+    main.add_new = placed_button(central, "Add New", 1150, y + 20);
+    main.delete_button = placed_button(central, "Delete", 1250, y + 20);
+    main.refresh = placed_button(central, "Refresh", 1200, y + 70);
+
+    main.upload_text = new QPushButton("Upload Text", central);
+    main.clear = new QPushButton("Clear", central);
+    for (auto* button : {main.upload_text, main.clear}) {
+        button->setFont(tk_font(12));
+        set_button_size(button, 12);
+    }
+    grid->addWidget(main.upload_text, 8, 2);
+    grid->addWidget(main.clear, 8, 3);
+
+    // Empty grid rows and columns take no space; the stretch keeps the cells at the top left.
+    grid->setRowStretch(100, 1);
+    grid->setColumnStretch(100, 1);
+
+    build_menu_bar(main);
+
+    QObject::connect(main.delete_button, &QPushButton::clicked, window,
+                     [&main] { run_handler("Delete", [&main] { Delete(main); }); });
+    for (auto* button : {main.refresh, main.clear}) {
+        QObject::connect(button, &QPushButton::clicked, window,
+                         [&main] { run_handler("Restart", [&main] { Restart(main); }); });
+    }
+
+    window->show();
+    return &main;
+}
+
+MainWindow* Delete(MainWindow& main) {
+    const auto check = main.check();
+    for (std::size_t i = 0; i < check.size(); ++i) {
+        if (check[i] != 1) {
+            continue;
+        }
+        // One file that is already gone must not keep the others from being removed.
+        std::error_code error;
+        std::filesystem::remove(dictionaries_folder / main.users[i], error);
+        if (error) {
+            std::cerr << "Delete: " << (dictionaries_folder / main.users[i]).string() << ": "
+                      << error.message() << std::endl;
+        }
+    }
+    return Restart(main);
+}
+
+MainWindow* Restart(MainWindow& main) {
+    // Build the new window first, so the program never passes through having no window.
+    QMainWindow* old = main.window;
+    MainWindow* fresh = Annotator_window();
+    old->deleteLater();
+    return fresh;
+}
+
+} // namespace varnelo

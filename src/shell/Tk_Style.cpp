@@ -1,0 +1,43 @@
+#include "shell/Tk_Style.hpp"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QTextEdit>
+
+namespace varnelo {
+
+QFont tk_font(int point_size, bool bold, bool italic) {
+    QFont font("Times New Roman");
+    font.setPointSize(point_size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void set_background(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QSize size_in_characters(const QFont& font, int characters, int lines) {
+    const QFontMetrics metrics(font);
+    // The width of "0" is the toolkit's average character.
+    return {metrics.horizontalAdvance(QLatin1Char('0')) * characters,
+            metrics.lineSpacing() * lines};
+}
+
+void set_button_size(QAbstractButton* button, int characters, int lines) {
+    constexpr int padding = 8;
+    const QSize text = size_in_characters(button->font(), characters, lines);
+    button->setFixedSize(text.width() + 2 * padding, text.height() + padding);
+}
+
+std::string text_box_content(const QTextEdit* box) {
+    return box->toPlainText().toStdString() + "\n";
+}
+
+} // namespace varnelo

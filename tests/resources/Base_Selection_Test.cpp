@@ -1,0 +1,129 @@
+#include "Temp_Folder.hpp"
+#include "platform/Files.hpp"
+#include "resources/Base_Selection.hpp"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace varnelo {
+namespace {
+
+ThingRecord thing(std::string label, std::string source) {
+    ThingRecord r;
+    r.words = {std::move(label)};
+    r.category = std::string(category_class);
+    r.source_name = std::move(source);
+    return r;
+}
+
+class ChooseDict : public ::testing::Test {
+protected:
+    void write(const std::string& name, const ResourceDictionary& d) {
+        write_resource_dictionary(folder / name, d);
+    }
+    SelectedBases choose(const std::vector<std::string>& names) {
+        return choose_dict(names, folder.path(), progress);
+    }
+    testing::TempFolder folder;
+    std::ostringstream progress;
+};
+
+TEST_F(ChooseDict, LaterFileWinsFirstPositionStaysAndBothListsHoldTheSharedUri) {
+    ResourceDictionary a;
+    a.things.insert_or_assign("http://x/Cell", thing("cell", "Knowledge_Bases/a"));
+    a.things.insert_or_assign("http://x/Wall", thing("wall", "Knowledge_Bases/a"));
+    a.prefix.insert_or_assign("www.w3.org/2002/07/owl#", "owl");
+    ResourceDictionary b;
+    b.things.insert_or_assign("http://y/Leaf", thing("leaf", "Knowledge_Bases/b"));
+    b.things.insert_or_assign("http://x/Cell", thing("Cell", "Knowledge_Bases/b"));
+    b.prefix.insert_or_assign("www.w3.org/2002/07/owl#", "owl2");
+    write("a (2).json", a);
+    write("b (2).json", b);
+
+    const auto s = choose({"a (2).json", "b (2).json"});
+
+    std::vector<std::string> order;
+    for (const auto& [uri, record] : s.base) {
+        order.push_back(uri);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"http://x/Cell", "http://x/Wall", "http://y/Leaf"}));
+    EXPECT_EQ(s.base.at("http://x/Cell").source_name, "Knowledge_Bases/b");
+    EXPECT_EQ(s.base1.at("a (2)"), (std::vector<std::string>{"http://x/Cell", "http://x/Wall"}));
+    EXPECT_EQ(s.base1.at("b (2)"), (std::vector<std::string>{"http://y/Leaf", "http://x/Cell"}));
+    EXPECT_EQ(s.prefix.at("www.w3.org/2002/07/owl#"), "owl2");
+    EXPECT_EQ(progress.str(), "Bases Selected:  a (2)\nBases Selected:  b (2)\n");
+}
+
+TEST_F(ChooseDict, NonAsciiLabelsSurviveTheRoundTrip) {
+    ResourceDictionary d;
+    d.things.insert_or_assign("http://x/Caf\u00e9", thing("caf\u00e9 \U0001D504", "Knowledge_Bases/c"));
+    write("c (1).json", d);
+    const auto text = read_file(folder / "c (1).json");
+    EXPECT_EQ(text.find("\xc3"), std::string::npos) << "the file must be pure ASCII";
+    EXPECT_NE(text.find("\\ud835\\udd04"), std::string::npos);
+    EXPECT_EQ(choose({"c (1).json"}).base.at("http://x/Caf\u00e9").words[0], "caf\u00e9 \U0001D504");
+}
+
+TEST_F(ChooseDict, AFileThatIsNotADictionaryFailsTheWholeCallNamingIt) {
+    ResourceDictionary good;
+    good.things.insert_or_assign("http://x/A", thing("a", "Knowledge_Bases/a"));
+    write("good (1).json", good);
+    write_file_atomically(folder / "noprefix (1).json", R"({"http://x/B": {"words": ["b"]}})");
+    write_file_atomically(folder / "broken (1).json", "{ not json");
+    for (const std::string bad : {"noprefix (1).json", "broken (1).json", "absent (1).json"}) {
+        try {
+            choose({"good (1).json", bad});
+            FAIL() << bad << " must fail the selection";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(ChooseDict, EmptyPrefixMapAndEmptySelection) {
+    write_file_atomically(folder / "bare (0).json", R"({"PREFIX": {}})");
+    const auto s = choose({"bare (0).json"});
+    EXPECT_TRUE(s.base.empty());
+    EXPECT_TRUE(s.prefix.empty());
+    EXPECT_TRUE(s.base1.at("bare (0)").empty());
+    const auto none = choose({});
+    EXPECT_TRUE(none.base.empty() && none.prefix.empty() && none.base1.empty());
+}
+
+TEST(Select, ReturnsTickedNamesInListOrder) {
+    EXPECT_EQ(Select({0, 1, 1, 0}, {"a.json", "b.json", "c.json", "d.json"}),
+              (std::vector<std::string>{"b.json", "c.json"}));
+    EXPECT_TRUE(Select({0, 0}, {"a.json", "b.json"}).empty());
+}
+
+struct NameCase {
+    const char* file;
+    const char* resource;
+    const char* display;
+    std::optional<std::uint64_t> count;
+};
+
+class ResourceNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ResourceNames, TakeNameAndCountFromTheLastParentheses) {
+    const auto& c = GetParam();
+    EXPECT_EQ(resource_name(c.file), c.resource);
+    EXPECT_EQ(display_name(c.resource), c.display);
+    EXPECT_EQ(thing_count(c.resource), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceNames,
+    ::testing::Values(NameCase{"pizza (12).json", "pizza (12)", "pizza", 12},
+                      NameCase{"Pizza (97).json", "Pizza (97)", "Pizza", 97},
+                      NameCase{"cells (v2) (40).json", "cells (v2) (40)", "cells (v2)", 40},
+                      NameCase{"a.json.json (3).json", "a (3)", "a", 3},
+                      NameCase{"notes.txt", "notes.txt", "notes.txt", std::nullopt},
+                      NameCase{"odd (x).json", "odd (x)", "odd", std::nullopt}));
+
+TEST(ResourceNames, FileNameFromStemAndCount) {
+    EXPECT_EQ(dictionary_file_name("pizza", 97), "pizza (97).json");
+}
+
+} // namespace
+} // namespace varnelo
