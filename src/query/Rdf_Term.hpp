@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varnelo::rdf {
+
+enum class TermKind { Iri, Blank, Literal };
+
+// One RDF term. A literal's datatype is empty for a plain literal (xsd:string) and holds the
+// full IRI otherwise; `language` is set only for language-tagged literals. A blank node's
+// value is its label without "_:".
+struct Term {
+    TermKind kind = TermKind::Iri;
+    std::string value;
+    std::string datatype;
+    std::string language;
+
+    static Term iri(std::string v) { return {TermKind::Iri, std::move(v), {}, {}}; }
+    static Term blank(std::string label) { return {TermKind::Blank, std::move(label), {}, {}}; }
+    static Term literal(std::string lexical, std::string datatype = {}, std::string language = {}) {
+        return {TermKind::Literal, std::move(lexical), std::move(datatype), std::move(language)};
+    }
+
+    bool operator==(const Term&) const = default;
+};
+
+struct Triple {
+    Term subject;
+    Term predicate;
+    Term object;
+
+    bool operator==(const Triple&) const = default;
+};
+
+// A namespace declaration as the file wrote it; the default namespace has an empty prefix.
+struct Namespace {
+    std::string prefix;
+    std::string uri;
+
+    bool operator==(const Namespace&) const = default;
+};
+
+// Everything read from one RDF file.
+struct ParsedGraph {
+    std::vector<Triple> triples;
+    std::vector<Namespace> namespaces; // every declaration, in the order met
+};
+
+struct TermHash {
+    std::size_t operator()(const Term& t) const noexcept {
+        const std::hash<std::string> h;
+        return h(t.value) ^ (h(t.datatype) << 1) ^ (h(t.language) << 2) ^
+               (static_cast<std::size_t>(t.kind) << 3);
+    }
+};
+
+} // namespace varnelo::rdf
