@@ -163,6 +163,7 @@ struct UpdateOp {
 struct Parsed {
     Variables vars;
     bool is_update = false;
+    std::string base; // the last BASE in effect
     std::shared_ptr<Query> query;
     std::vector<UpdateOp> updates;
 };

@@ -128,6 +128,7 @@ QueryResult execute_query(const Dataset& data, std::string_view text, const Opti
     }
     Options o = with_loader(options);
     eval::Context ctx(data.store(), parsed.vars, o);
+    ctx.base_iri = parsed.base;
     return eval::run_query(*parsed.query, ctx);
 }
 

@@ -230,7 +230,10 @@ public:
             Rows in = pattern(*p.children[0], seeds);
             Rows out;
             for (auto& row : in) {
+                const Solution before = row;
+                ctx_.bnode_scope = &before;
                 fn::Value v = evaluate(*p.expr, row, ctx_);
+                ctx_.bnode_scope = nullptr;
                 Id id = v ? ctx_.intern(*v) : 0;
                 if (row[p.var] && id && row[p.var] != id) {
                     continue;
@@ -514,7 +517,21 @@ private:
         Id o = value_of(t.o, r.o, row);
         if (t.path) {
             std::vector<std::pair<Id, Id>> pairs;
-            if (s && o && t.s.is_var() && t.o.is_var() && t.s.var == t.o.var) {
+            // A path is a pattern of its own, joined afterwards: a node that a variable brings
+            // from outside the graph meets only a zero-length path to that same fixed term.
+            auto outside = [&](const Node& n, Id id) {
+                return n.is_var() && id && ctx_.active->estimate(id, 0, 0, 1) == 0 &&
+                       ctx_.active->estimate(0, 0, id, 1) == 0;
+            };
+            if (outside(t.s, s) || outside(t.o, o)) {
+                bool zero = t.path->kind == Path::ZeroOrMore || t.path->kind == Path::ZeroOrOne;
+                const Node& other = outside(t.s, s) ? t.o : t.s;
+                Id node = outside(t.s, s) ? s : o;
+                if (zero && !other.is_var() &&
+                    (other.is_var() ? 0 : (&other == &t.o ? r.o : r.s)) == node) {
+                    pairs.emplace_back(node, node);
+                }
+            } else if (s && o && t.s.is_var() && t.o.is_var() && t.s.var == t.o.var) {
                 path(*t.path, s, s, [&](Id a, Id b) { pairs.emplace_back(a, b); });
             } else {
                 path(*t.path, s, o, [&](Id a, Id b) { pairs.emplace_back(a, b); });
@@ -806,8 +823,6 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
         return values.empty() ? std::nullopt : fn::Value(values[0]);
     }
     std::string out;
-    std::optional<std::string> lang;
-    bool same_lang = true;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i].kind != rdf::TermKind::Literal) {
             return std::nullopt;
@@ -816,16 +831,11 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
             out += e.separator;
         }
         out += values[i].value;
-        if (!lang) {
-            lang = values[i].language;
-        } else if (*lang != values[i].language) {
-            same_lang = false;
-        }
     }
     if (error) {
         return std::nullopt;
     }
-    return Term::literal(out, "", same_lang && lang ? *lang : "");
+    return Term::literal(out);
 }
 
 } // namespace
@@ -999,7 +1009,8 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
         if (!a || !fn::is_string_literal(*a)) {
             return std::nullopt;
         }
-        auto [it, added] = ctx.bnodes.try_emplace({row, a->value}, std::string());
+        auto [it, added] = ctx.bnodes.try_emplace(
+            {ctx.bnode_scope ? *ctx.bnode_scope : row, a->value}, std::string());
         if (added) {
             it->second = fresh_blank_label();
         }
@@ -1013,7 +1024,7 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
         }
         args.push_back(*v);
     }
-    return fn::builtin(n, args, ctx.options.base_iri);
+    return fn::builtin(n, args, ctx.base_iri);
 }
 
 namespace {
@@ -1082,6 +1093,8 @@ Rows select(const ast::Query& q, Context& ctx) {
     std::vector<Row> out = grouped_rows(q, std::move(rows), ctx);
     for (auto& r : out) {
         ctx.group = r.group.get();
+        const Solution before = r.values;
+        ctx.bnode_scope = &before;
         for (const auto& pr : q.projection) {
             if (pr.expr) {
                 fn::Value v = evaluate(*pr.expr, r.values, ctx);
@@ -1090,6 +1103,7 @@ Rows select(const ast::Query& q, Context& ctx) {
                 }
             }
         }
+        ctx.bnode_scope = nullptr;
         ctx.group = nullptr;
     }
     if (!q.order_by.empty()) {
@@ -1157,7 +1171,7 @@ Rows select(const ast::Query& q, Context& ctx) {
 }
 
 void instantiate(const std::vector<TriplePattern>& templ, const Solution& row, Context& ctx,
-                 std::vector<Triple>& out) {
+                 std::vector<Triple>& out, bool fresh_blanks) {
     std::map<std::string, std::string> blanks;
     auto resolve = [&](const Node& n) -> std::optional<Term> {
         if (n.is_var()) {
@@ -1166,7 +1180,7 @@ void instantiate(const std::vector<TriplePattern>& templ, const Solution& row, C
             }
             return ctx.term(row[n.var]);
         }
-        if (n.term.kind == rdf::TermKind::Blank) {
+        if (n.term.kind == rdf::TermKind::Blank && fresh_blanks) {
             auto [it, added] = blanks.try_emplace(n.term.value, std::string());
             if (added) {
                 it->second = fresh_blank_label();
@@ -1192,6 +1206,10 @@ void choose_graphs(Context& ctx, const std::vector<std::string>& from,
         Id id = ctx.store.dict.find(Term::iri(iri));
         if (const Graph* g = id ? ctx.store.graph(id) : nullptr) {
             return g;
+        }
+        if (ctx.missing_graphs_empty) {
+            gs.owned.push_back(std::make_unique<Graph>());
+            return gs.owned.back().get();
         }
         if (!ctx.options.load_graph) {
             throw std::runtime_error("graph <" + iri + "> is not in the dataset");

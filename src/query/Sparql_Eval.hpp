@@ -30,6 +30,9 @@ struct Context {
     const Graph* active = nullptr;
     bool substitute = false; // inside EXISTS: outer bindings reach every nested pattern
     const Rows* group = nullptr;
+    bool missing_graphs_empty = false;     // USING a graph the store lacks reads it as empty
+    std::string base_iri;                  // the text's BASE, for IRI()
+    const Solution* bnode_scope = nullptr; // BNODE(str) gives one node per string and solution
     Term now;
     std::map<std::pair<Solution, std::string>, std::string> bnodes;
 
@@ -54,7 +57,7 @@ Rows select(const ast::Query& q, Context& ctx);
 // Instantiates a template for one solution: blank nodes fresh per solution, triples with an
 // unbound or misplaced term skipped.
 void instantiate(const std::vector<ast::TriplePattern>& templ, const Solution& row, Context& ctx,
-                 std::vector<Triple>& out);
+                 std::vector<Triple>& out, bool fresh_blanks = true);
 
 QueryResult run_query(const ast::Query& q, Context& ctx);
 

@@ -357,12 +357,40 @@ const Regex* cached_regex(const std::string& pattern, const std::string& flags) 
     return it->second.get();
 }
 
+// The string form of a typed value: numbers and booleans in their canonical form.
+std::string canonical_text(const Term& t) {
+    if (auto b = boolean_value(t)) {
+        return *b ? "true" : "false";
+    }
+    auto n = number(t);
+    if (!n) {
+        return t.value;
+    }
+    if (n->type == NumType::Integer) {
+        return std::to_string(n->i);
+    }
+    long double v = n->d;
+    if (n->type == NumType::Decimal ||
+        (std::isfinite(v) && (v == 0 || (std::fabs(v) >= 1e-6L && std::fabs(v) < 1e6L)))) {
+        std::string s =
+            n->type == NumType::Decimal
+                ? make_decimal(v).value
+                : make_decimal(std::strtold(make_double(v, t.datatype).value.c_str(), nullptr))
+                      .value;
+        if (s.size() > 2 && s.ends_with(".0")) {
+            s.resize(s.size() - 2);
+        }
+        return s;
+    }
+    return make_double(v, t.datatype).value;
+}
+
 Value cast(const std::string& type, const Term& t) {
     if (t.kind == rdf::TermKind::Blank) {
         return std::nullopt;
     }
     if (type == "string") {
-        return Term::literal(t.value);
+        return Term::literal(t.kind == rdf::TermKind::Literal ? canonical_text(t) : t.value);
     }
     if (t.kind == rdf::TermKind::Iri) {
         return std::nullopt;
@@ -751,7 +779,7 @@ Value builtin(const std::string& name, const std::vector<Term>& args, const std:
         if (!is_string_literal(*a) || !is_string_literal(*b) || b->value.empty()) {
             return std::nullopt;
         }
-        return Term::literal(a->value, "", map_case(b->value, false));
+        return Term::literal(a->value, "", b->value);
     }
     if (name == "STRDT") {
         if (!is_string_literal(*a) || b->kind != TermKind::Iri) {
@@ -900,21 +928,28 @@ Value builtin(const std::string& name, const std::vector<Term>& args, const std:
         if (re->matches("")) {
             return std::nullopt;
         }
-        std::string replacement;
         const std::string& r = args[2].value;
-        for (std::size_t i = 0; i < r.size(); ++i) {
-            if (r[i] == '\\' && i + 1 < r.size()) {
-                replacement += r[i + 1] == '$' ? "$$" : std::string(1, r[i + 1]);
-                ++i;
-            } else {
-                replacement += r[i];
+        std::string out;
+        std::size_t last = 0;
+        for (const auto& m : re->find_all(a->value)) {
+            out.append(a->value, last, m.begin - last);
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                if (r[i] == '\\' && i + 1 < r.size()) {
+                    out += r[++i];
+                } else if (r[i] == '$' && i + 1 < r.size() &&
+                           std::isdigit(static_cast<unsigned char>(r[i + 1]))) {
+                    std::size_t group = static_cast<std::size_t>(r[++i] - '0');
+                    if (group < m.groups.size() && m.groups[group]) {
+                        out += *m.groups[group];
+                    }
+                } else {
+                    out += r[i];
+                }
             }
+            last = m.end;
         }
-        try {
-            return string_like(*a, re->replace_all(a->value, replacement));
-        } catch (const std::runtime_error&) {
-            return std::nullopt;
-        }
+        out.append(a->value, last, std::string::npos);
+        return string_like(*a, out);
     }
     if (name == "MD5" || name == "SHA1" || name == "SHA256" || name == "SHA384" ||
         name == "SHA512") {

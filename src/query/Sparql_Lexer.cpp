@@ -93,6 +93,9 @@ private:
                                                      : std::tolower(c) - 'a' + 10);
             ++i_;
         }
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            fail("escape of an invalid code point");
+        }
         return cp;
     }
 
@@ -234,7 +237,7 @@ private:
     std::string read_local(bool blank) {
         std::string out;
         auto ok_char = [&](unsigned char c) {
-            return is_name_char(c) || c == ':' || (!blank && (c == '%' || c == '\\'));
+            return is_name_char(c) || (!blank && (c == ':' || c == '%' || c == '\\'));
         };
         if (i_ < s_.size()) {
             unsigned char first = static_cast<unsigned char>(s_[i_]);

@@ -140,6 +140,7 @@ public:
             out_.is_update = true;
             update();
         }
+        out_.base = base_;
         return std::move(out_);
     }
 
@@ -277,7 +278,7 @@ private:
         if (peek().kind == Tok::String) {
             std::string lexical = next().text;
             if (peek().kind == Tok::LangTag) {
-                return Term::literal(lexical, "", to_lower_ascii(next().text));
+                return Term::literal(lexical, "", next().text);
             }
             if (accept("^^")) {
                 std::string dt = iri();
@@ -304,13 +305,6 @@ private:
             fail("expected a literal");
         }
         return numeric(t, negative);
-    }
-
-    static std::string to_lower_ascii(std::string s) {
-        for (char& c : s) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return s;
     }
 
     // VarOrTerm (no collections or property lists).

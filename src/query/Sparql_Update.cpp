@@ -15,8 +15,8 @@ struct Failure : std::runtime_error {
 
 class Updater {
 public:
-    Updater(Store& store, const ast::Variables& vars, const Options& options)
-        : store_(store), vars_(vars), options_(options) {}
+    Updater(Store& store, const ast::Variables& vars, const Options& options, std::string base)
+        : store_(store), vars_(vars), options_(options), base_(std::move(base)) {}
 
     void run(const UpdateOp& op) {
         try {
@@ -93,7 +93,7 @@ private:
                     n->term = Term::blank(it->second);
                 }
             }
-            instantiate({t}, row, ctx, one);
+            instantiate({t}, row, ctx, one, false);
             for (auto& tr : one) {
                 out.emplace_back(graphs[i], std::move(tr));
             }
@@ -149,20 +149,19 @@ private:
 
     void modify(const UpdateOp& op, const ast::PatternPtr& where) {
         Context ctx(store_, vars_, options_);
-        std::vector<std::string> from = op.using_default;
-        if (from.empty() && !op.with.empty() && op.using_named.empty()) {
-            from.push_back(op.with);
-        }
-        if (!from.empty() || !op.using_named.empty()) {
-            // WITH names a graph that may not exist yet: it is then empty.
-            for (const auto& iri : from) {
-                target(iri);
+        ctx.base_iri = base_;
+        ctx.missing_graphs_empty = true;
+        const std::vector<std::string>& from = op.using_default;
+        if (op.using_default.empty() && op.using_named.empty()) {
+            // WITH only changes the default graph; every named graph stays visible.
+            choose_graphs(ctx, {}, {});
+            if (!op.with.empty()) {
+                ctx.graphs.default_graph = &target(op.with);
+                ctx.active = ctx.graphs.default_graph;
             }
-            for (const auto& iri : op.using_named) {
-                target(iri);
-            }
+        } else {
+            choose_graphs(ctx, from, op.using_named);
         }
-        choose_graphs(ctx, from, op.using_named);
         Rows rows = evaluate(*where, {ctx.unit()}, ctx);
         std::vector<std::pair<std::string, Triple>> removals, additions;
         for (const auto& row : rows) {
@@ -179,6 +178,8 @@ private:
 
     void data(const UpdateOp& op) {
         Context ctx(store_, vars_, options_);
+        ctx.base_iri = base_;
+        ctx.missing_graphs_empty = true;
         Solution none;
         std::vector<std::pair<std::string, Triple>> triples;
         collect(op.kind == UpdateOp::InsertData ? op.insert : op.remove, none, ctx, "", triples);
@@ -311,12 +312,13 @@ private:
     Store& store_;
     const ast::Variables& vars_;
     const Options& options_;
+    std::string base_;
 };
 
 } // namespace
 
 void run_update(Store& store, const ast::Parsed& parsed, const Options& options) {
-    Updater u(store, parsed.vars, options);
+    Updater u(store, parsed.vars, options, parsed.base);
     for (const auto& op : parsed.updates) {
         u.run(op);
     }

@@ -100,7 +100,13 @@ bool same_term(const Term& a, const Term& b, std::map<std::string, std::string>&
         return true;
     }
     if (a.kind == TermKind::Literal) {
-        if (a.datatype != b.datatype || a.language != b.language) {
+        auto lower = [](std::string s) {
+            std::transform(s.begin(), s.end(), s.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            return s;
+        };
+        // Language tags compare without regard to case.
+        if (a.datatype != b.datatype || lower(a.language) != lower(b.language)) {
             return false;
         }
         if (a.value == b.value) {
@@ -288,6 +294,39 @@ Expected read_srj(const std::string& path) {
     return e;
 }
 
+// A result set written as RDF (rs:ResultSet): its solutions become rows.
+bool read_result_set(Expected& e) {
+    const std::string rs = "http://www.w3.org/2001/sw/DataAccess/tests/result-set#";
+    Manifest g;
+    std::optional<Term> set;
+    for (const auto& t : e.triples) {
+        g.by_subject[Manifest::key(t.subject)][t.predicate.value].push_back(t.object);
+        if (t.predicate.value == rdf_ns + "type" && t.object.value == rs + "ResultSet") {
+            set = t.subject;
+        }
+    }
+    if (!set) {
+        return false;
+    }
+    if (auto b = g.object(*set, rs + "boolean")) {
+        e.is_boolean = true;
+        e.boolean = b->value == "true";
+        return true;
+    }
+    for (const auto& solution : g.objects(*set, rs + "solution")) {
+        Row row;
+        for (const auto& binding : g.objects(solution, rs + "binding")) {
+            auto var = g.object(binding, rs + "variable");
+            auto value = g.object(binding, rs + "value");
+            if (var && value) {
+                row[var->value] = *value;
+            }
+        }
+        e.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
 Expected read_expected(const std::string& iri) {
     std::string p = path_of(iri);
     if (p.ends_with(".srx")) {
@@ -298,8 +337,8 @@ Expected read_expected(const std::string& iri) {
     }
     if (p.ends_with(".ttl") || p.ends_with(".nt") || p.ends_with(".rdf")) {
         Expected e;
-        e.is_graph = true;
         e.triples = load(iri).triples;
+        e.is_graph = !read_result_set(e);
         return e;
     }
     throw std::runtime_error("result format not read by this harness: " + p);
@@ -359,7 +398,23 @@ std::string check_query(const Manifest& m, const Term& test) {
     if (rows.size() != want.rows.size()) {
         return std::to_string(rows.size()) + " rows, expected " + std::to_string(want.rows.size());
     }
-    return same_bag(rows, want.rows, same_row) ? "" : "rows differ";
+    if (same_bag(rows, want.rows, same_row)) {
+        return "";
+    }
+    std::string why = "rows differ; got";
+    auto show = [](const std::vector<Row>& rs) {
+        std::string s;
+        for (std::size_t i = 0; i < rs.size() && i < 40; ++i) {
+            s += " {";
+            for (const auto& [k, v] : rs[i]) {
+                s += " " + k + "=" + v.value + (v.language.empty() ? "" : "@" + v.language) +
+                     (v.datatype.empty() ? "" : "^^" + v.datatype.substr(v.datatype.find('#') + 1));
+            }
+            s += " }";
+        }
+        return s;
+    };
+    return why + show(rows) + " expected" + show(want.rows);
 }
 
 void load_graph_data(const Manifest& m, const Term& node, sparql::Dataset& data) {
