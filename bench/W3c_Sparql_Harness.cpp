@@ -21,39 +21,12 @@ int main(int argc, char** argv) {
         std::cerr << "w3c_sparql: " << root << " is absent\n";
         return 1;
     }
-    static const char* categories[] = {"aggregates",
-                                       "bind",
-                                       "bindings",
-                                       "construct",
-                                       "exists",
-                                       "functions",
-                                       "grouping",
-                                       "negation",
-                                       "project-expression",
-                                       "property-path",
-                                       "subquery",
-                                       "cast",
-                                       "json-res",
-                                       "csv-tsv-res",
-                                       "entailment",
-                                       "service",
-                                       "syntax-query",
-                                       "syntax-update-1",
-                                       "syntax-update-2",
-                                       "basic-update",
-                                       "delete-data",
-                                       "delete-where",
-                                       "delete-insert",
-                                       "delete",
-                                       "clear",
-                                       "drop",
-                                       "copy",
-                                       "move",
-                                       "add",
-                                       "update-silent"};
+    std::vector<std::string> categories = varnelo::w3c::passing_categories;
+    categories.insert(categories.end(), varnelo::w3c::other_categories.begin(),
+                      varnelo::w3c::other_categories.end());
     int total = 0, passed = 0;
-    for (const char* c : categories) {
-        if (!only.empty() && std::find(only.begin(), only.end(), std::string(c)) == only.end()) {
+    for (const auto& c : categories) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c) == only.end()) {
             continue;
         }
         auto outcomes = varnelo::w3c::run_category(root / c);
