@@ -525,16 +525,16 @@ constexpr ElementKind element_kinds[] = {
 };
 
 // The thing's URI as serialised: rdf:about, or "#X" for rdf:ID="X" exactly as if it were written
-// rdf:about="#X". Empty for an element with neither, such as an anonymous class expression,
+// rdf:about="#X". Nothing for an element with neither, such as an anonymous class expression,
 // since every reader expects URI keys.
-std::string thing_key(const xmlNode* element) {
-    std::string id;
+std::optional<std::string> thing_key(const xmlNode* element) {
+    std::optional<std::string> id;
     for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
         const auto name = qualified_name(a->ns, a->name);
         if (name == "rdf:about") {
             return escaped_attribute(attribute_value(a));
         }
-        if (name == "rdf:ID" && id.empty()) {
+        if (name == "rdf:ID" && !id) {
             id = "#" + escaped_attribute(attribute_value(a));
         }
     }
@@ -555,8 +555,8 @@ void collect_things(const xmlNode* node, std::string_view base_name, ThingsByKin
             if (name != element_kinds[kind].name) {
                 continue;
             }
-            auto key = thing_key(node);
-            if (key.empty()) {
+            const auto key = thing_key(node);
+            if (!key) {
                 break;
             }
             std::string text;
@@ -566,10 +566,11 @@ void collect_things(const xmlNode* node, std::string_view base_name, ThingsByKin
             // Ontologies describe one thing over several elements: the same class repeated, or
             // an empty reference to it nested in another class's axioms. A later element adds
             // to the record; replacing it would wipe the labels and superclasses read so far.
-            if (auto known = map.find(key); known != map.end()) {
+            if (auto known = map.find(*key); known != map.end()) {
                 apply_lines(lines, known.value());
             } else {
-                map.insert({key, read_thing(lines, key, element_kinds[kind].category, base_name)});
+                map.insert(
+                    {*key, read_thing(lines, *key, element_kinds[kind].category, base_name)});
             }
             break;
         }

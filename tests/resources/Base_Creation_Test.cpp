@@ -162,6 +162,11 @@ replicate on its own.</rdfs:comment>
         <rdf:type rdf:resource="http://x.org/o#Deprecated"/>
     </owl:Class>)",
      "http://x.org/o#Old", R"({"words": ["Old"], "category": "Classes"})"},
+    {"EmptyAboutNamesTheDocumentItself",
+     R"(<owl:Class rdf:about="">
+        <rdfs:label>this ontology</rdfs:label>
+    </owl:Class>)",
+     "", R"({"words": ["this ontology", ""], "category": "Classes"})"},
     {"RdfIdIsKeyedAsARelativeFragment",
      R"(<owl:Class rdf:ID="Cell">
         <rdfs:subClassOf rdf:resource="#Thing"/>
