@@ -2,7 +2,9 @@
 
 namespace varnelo {
 
-LanguageData default_language_data() { return {}; }
+LanguageData default_language_data() {
+    return {};
+}
 
 std::vector<std::string> missing_language_data(const LanguageData& data) {
     std::vector<std::string> missing;
