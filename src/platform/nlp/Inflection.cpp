@@ -1,3 +1,4 @@
+#include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 #include "platform/nlp/WordNet.hpp"
 
@@ -88,13 +89,6 @@ bool is_vowel(char c) {
     return std::string_view("aeiou").find(c) != std::string_view::npos;
 }
 
-std::string lower_ascii(std::string_view word) {
-    std::string lower(word);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
-}
-
 // Gives a looked-up form the capital of the word it replaces ("Child" -> "Children").
 std::string with_case_of(std::string_view original, std::string_view form) {
     std::string result(form);
@@ -105,7 +99,7 @@ std::string with_case_of(std::string_view original, std::string_view form) {
 }
 
 std::string plural_of_word(std::string_view word) {
-    const auto lower = lower_ascii(word);
+    const auto lower = to_lower(word);
     if (is_unchanged_plural(lower)) {
         return std::string(word);
     }
@@ -169,7 +163,7 @@ std::string plural_noun(std::string_view noun) {
 }
 
 std::optional<std::string> singular_noun(std::string_view word) {
-    const auto lower = lower_ascii(word);
+    const auto lower = to_lower(word);
     if (lower.empty()) {
         return std::nullopt;
     }
@@ -202,7 +196,7 @@ std::optional<std::string> singular_noun(std::string_view word) {
     }
     const auto candidates = regular_singulars(word, lower);
     for (const auto& candidate : candidates) {
-        if (wordnet::in_index(lower_ascii(candidate), wordnet::Pos::noun)) {
+        if (wordnet::in_index(to_lower(candidate), wordnet::Pos::noun)) {
             return candidate;
         }
     }

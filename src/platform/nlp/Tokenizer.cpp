@@ -1,0 +1,262 @@
+#include "platform/Regex.hpp"
+#include "platform/nlp/Nlp.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace varnelo::nlp {
+
+namespace {
+
+// Abbreviations after which a full stop never ends a sentence: titles and references are always
+// followed by what they introduce.
+constexpr std::string_view inner_abbreviations[] = {
+    "mr",   "mrs",  "ms",  "dr",   "prof", "st",     "sr",  "jr",   "gen",  "col",  "capt",
+    "lt",   "sgt",  "cpl", "adm",  "rev",  "hon",    "sen", "rep",  "gov",  "pres", "messrs",
+    "mme",  "mlle", "fig", "figs", "no",   "nos",    "vol", "vols", "pp",   "p",    "ed",
+    "eds",  "cf",   "vs",  "viz",  "al",   "approx", "ca",  "eq",   "eqs",  "ref",  "refs",
+    "ch",   "sec",  "art", "jan",  "feb",  "mar",    "apr", "jun",  "jul",  "aug",  "sep",
+    "sept", "oct",  "nov", "dec",  "mt",   "ft",     "ave", "blvd", "dept", "univ", "assn",
+    "nat",  "natl", "int", "intl", "ph.d", "e.g",    "i.e", "op",   "cit",  "ibid", "resp"};
+
+// Abbreviations that often end a sentence: a following capital starts a new one.
+constexpr std::string_view final_abbreviations[] = {"etc",  "inc", "ltd", "co", "corp",
+                                                    "bros", "a.m", "p.m", "esq"};
+
+bool contains(const auto& list, std::string_view word) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+std::string lower_ascii(std::string_view word) {
+    std::string lower(word);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Closing marks that may follow a sentence's last full stop: quotes and brackets, also the
+// typographic quotes (UTF-8 of ’ and ”, whose last byte is 0x99 or 0x9D after E2 80).
+std::string_view strip_closers(std::string_view token) {
+    while (!token.empty()) {
+        if (std::string_view("\"')]}").find(token.back()) != std::string_view::npos) {
+            token.remove_suffix(1);
+        } else if (token.size() >= 3 && token.ends_with("\xE2\x80\x99")) {
+            token.remove_suffix(3);
+        } else if (token.size() >= 3 && token.ends_with("\xE2\x80\x9D")) {
+            token.remove_suffix(3);
+        } else {
+            break;
+        }
+    }
+    return token;
+}
+
+// U.S., e.g., a.m.: single letters each followed by a full stop.
+bool is_initialism(std::string_view word) {
+    if (word.size() < 2 || word.size() % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); i += 2) {
+        if (!std::isalpha((unsigned char)word[i]) || word[i + 1] != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first character of a token behind its opening quotes and brackets, which do not hide
+// the case of the word they open.
+char first_character(std::string_view token) {
+    const auto first = token.find_first_not_of("\"'([{`");
+    return first == std::string_view::npos ? '\0' : token[first];
+}
+
+bool starts_lower_case(std::string_view token) {
+    return std::islower((unsigned char)first_character(token));
+}
+
+bool starts_upper_case(std::string_view token) {
+    return std::isupper((unsigned char)first_character(token));
+}
+
+// Whether a sentence ends after `token`, given the token that follows it.
+bool ends_sentence(std::string_view token, std::string_view next) {
+    const auto core = strip_closers(token);
+    if (core.empty()) {
+        return false;
+    }
+    if (core.back() == '?' || core.back() == '!') {
+        return !starts_lower_case(next);
+    }
+    if (core.back() != '.' || starts_lower_case(next)) {
+        return false;
+    }
+    if (core.ends_with("..")) {
+        return starts_upper_case(next);
+    }
+    auto word = core.substr(0, core.size() - 1);
+    // Opening punctuation belongs to no abbreviation: "(e.g." is "e.g".
+    word.remove_prefix(std::min(word.size(), word.find_first_not_of("\"'([{`")));
+    const auto lower = lower_ascii(word);
+    if (contains(inner_abbreviations, lower)) {
+        return false;
+    }
+    if (contains(final_abbreviations, lower)) {
+        return starts_upper_case(next);
+    }
+    // An initial (J. Smith) or an upper-case initialism (U.S. Army) usually goes on.
+    if (word.size() == 1 && std::isalpha((unsigned char)word[0])) {
+        return false;
+    }
+    if (is_initialism(core)) {
+        return std::islower((unsigned char)core[0]) && starts_upper_case(next);
+    }
+    return true;
+}
+
+struct Piece {
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::vector<Piece> blank_separated(std::string_view text) {
+    std::vector<Piece> pieces;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_blank(text[i])) {
+            ++i;
+        }
+        const auto begin = i;
+        while (i < text.size() && !is_blank(text[i])) {
+            ++i;
+        }
+        if (i > begin) {
+            pieces.push_back({begin, i});
+        }
+    }
+    return pieces;
+}
+
+bool blank_line_between(std::string_view text, std::size_t from, std::size_t to) {
+    const auto gap = text.substr(from, to - from);
+    const auto first = gap.find('\n');
+    return first != std::string_view::npos && gap.find('\n', first + 1) != std::string_view::npos;
+}
+
+struct Rule {
+    Regex pattern;
+    std::string replacement;
+};
+
+// Penn Treebank word splitting as a sequence of rewrites that put blanks around the pieces.
+// The sentence is padded with blanks, so clitic rules can ask for a blank after the clitic.
+const std::vector<Rule>& treebank_rules() {
+    static const auto rules = [] {
+        std::vector<Rule> all;
+        const auto add = [&](std::string_view pattern, std::string replacement,
+                             bool caseless = false) {
+            all.push_back({Regex(pattern, caseless), std::move(replacement)});
+        };
+        // Opening double quotes.
+        add(R"re(^(\s*)")re", "$1 `` ");
+        add(R"(``)", " `` ");
+        add(R"(([ (\[{<])("|''))", "$1 `` ");
+        add("\xE2\x80\x9C", " `` ");
+        // Punctuation. A comma or colon inside a number (1,000; 10:30) stays.
+        add(R"(([:,])([^\d]))", " $1 $2");
+        add(R"(([:,])$)", " $1 ");
+        add(R"(\.\.\.)", " ... ");
+        add(R"([;@#$%&])", " $0 ");
+        add(R"([?!])", " $0 ");
+        add(R"(([^'])' )", "$1 ' ");
+        // Brackets and dashes.
+        add(R"([\]\[(){}<>])", " $0 ");
+        add(R"(--)", " -- ");
+        // Closing double quotes.
+        add(R"(")", " '' ");
+        add("\xE2\x80\x9D", " '' ");
+        add(R"((\S)(''))", "$1 $2 ");
+        // Clitics.
+        add(R"(([^' ])('[sS]|'[mM]|'[dD]|') )", "$1 $2 ");
+        add(R"(([^' ])('ll|'LL|'re|'RE|'ve|'VE|n't|N'T) )", "$1 $2 ");
+        add(R"(\b(can)(not)\b)", " $1 $2 ", true);
+        add(R"(\b(d)('ye)\b)", " $1 $2 ", true);
+        add(R"(\b(gim)(me)\b)", " $1 $2 ", true);
+        add(R"(\b(gon)(na)\b)", " $1 $2 ", true);
+        add(R"(\b(got)(ta)\b)", " $1 $2 ", true);
+        add(R"(\b(lem)(me)\b)", " $1 $2 ", true);
+        add(R"(\b(wan)(na)(?=\s))", " $1 $2 ", true);
+        add(R"( ('t)(is)\b)", " $1 $2 ", true);
+        add(R"( ('t)(was)\b)", " $1 $2 ", true);
+        return all;
+    }();
+    return rules;
+}
+
+// The last full stop of a sentence, behind any closing quotes or brackets, becomes a token,
+// unless it belongs to an abbreviation that must stay whole (U.S., Dr., etc.).
+std::string split_final_stop(std::string sentence) {
+    static const Regex final_stop(R"((?s)^(.*[^.])(\.)([\]\)}>"']*)\s*$)");
+    const auto match = final_stop.search(sentence);
+    if (!match) {
+        return sentence;
+    }
+    const auto& before = *match->groups[1];
+    const auto last_blank = before.find_last_of(" \t\n\r\f");
+    const auto last_word = before.substr(last_blank == std::string::npos ? 0 : last_blank + 1);
+    const auto lower = lower_ascii(last_word);
+    if (is_initialism(last_word + ".") || contains(inner_abbreviations, lower) ||
+        contains(final_abbreviations, lower)) {
+        return sentence;
+    }
+    return before + " ." + *match->groups[3] + " ";
+}
+
+std::vector<std::string> treebank_words(std::string_view sentence) {
+    std::string text = split_final_stop(" " + std::string(sentence) + " ");
+    for (const auto& rule : treebank_rules()) {
+        text = rule.pattern.replace_all(text, rule.replacement);
+    }
+    std::vector<std::string> words;
+    for (const auto& piece : blank_separated(text)) {
+        words.emplace_back(text.substr(piece.begin, piece.end - piece.begin));
+    }
+    return words;
+}
+
+} // namespace
+
+std::vector<std::string> sent_tokenize(std::string_view text) {
+    const auto pieces = blank_separated(text);
+    std::vector<std::string> sentences;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const bool last = i + 1 == pieces.size();
+        const auto token = text.substr(pieces[i].begin, pieces[i].end - pieces[i].begin);
+        if (last || blank_line_between(text, pieces[i].end, pieces[i + 1].begin) ||
+            ends_sentence(
+                token, text.substr(pieces[i + 1].begin, pieces[i + 1].end - pieces[i + 1].begin))) {
+            sentences.emplace_back(
+                text.substr(pieces[start].begin, pieces[i].end - pieces[start].begin));
+            start = i + 1;
+        }
+    }
+    return sentences;
+}
+
+std::vector<std::string> word_tokenize(std::string_view text) {
+    std::vector<std::string> words;
+    for (const auto& sentence : sent_tokenize(text)) {
+        auto more = treebank_words(sentence);
+        words.insert(words.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
+    return words;
+}
+
+} // namespace varnelo::nlp

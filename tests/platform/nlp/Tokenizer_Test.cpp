@@ -1,0 +1,74 @@
+#include "platform/nlp/Nlp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace varnelo::nlp {
+namespace {
+
+struct TokenCase {
+    const char* text;
+    std::vector<std::string> words;
+};
+
+class WordTokenize : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(WordTokenize, SplitsAsThePennTreebankDoes) {
+    EXPECT_EQ(word_tokenize(GetParam().text), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordTokenize,
+    ::testing::Values(
+        TokenCase{"Send an e-mail to the U.S. office.",
+                  {"Send", "an", "e-mail", "to", "the", "U.S.", "office", "."}},
+        TokenCase{"It rose 3.5 percent to 1,000 units at 10:30",
+                  {"It", "rose", "3.5", "percent", "to", "1,000", "units", "at", "10:30"}},
+        TokenCase{"the cell's wall", {"the", "cell", "'s", "wall"}},
+        TokenCase{"They didn't go, and I cannot stay.",
+                  {"They", "did", "n't", "go", ",", "and", "I", "can", "not", "stay", "."}},
+        TokenCase{"They're here; I'm there and we'll see what you've got.",
+                  {"They", "'re", "here", ";", "I", "'m", "there", "and", "we", "'ll", "see",
+                   "what", "you", "'ve", "got", "."}},
+        TokenCase{"He said, \"Stop it.\"", {"He", "said", ",", "``", "Stop", "it", ".", "''"}},
+        TokenCase{"\u201cFine,\u201d she said.", {"``", "Fine", ",", "''", "she", "said", "."}},
+        TokenCase{"Cells (e.g. neurons) are [mostly] small.",
+                  {"Cells", "(", "e.g.", "neurons", ")", "are", "[", "mostly", "]", "small", "."}},
+        TokenCase{"Dr. Smith arrived. He sat down!",
+                  {"Dr.", "Smith", "arrived", ".", "He", "sat", "down", "!"}},
+        TokenCase{
+            "Is it 5%? Yes -- twice the boys' share...",
+            {"Is", "it", "5", "%", "?", "Yes", "--", "twice", "the", "boys", "'", "share", "..."}},
+        // The full stop of an abbreviation that ends the text stays with it.
+        TokenCase{"I live in the U.S.", {"I", "live", "in", "the", "U.S."}}, TokenCase{"", {}}));
+
+struct SentenceCase {
+    const char* text;
+    std::vector<std::string> sentences;
+};
+
+class SentTokenize : public ::testing::TestWithParam<SentenceCase> {};
+
+TEST_P(SentTokenize, SplitsOnlyWhereASentenceEnds) {
+    EXPECT_EQ(sent_tokenize(GetParam().text), GetParam().sentences);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SentTokenize,
+    ::testing::Values(
+        SentenceCase{"The cell divides. Each half grows.",
+                     {"The cell divides.", "Each half grows."}},
+        SentenceCase{"Dr. Smith met Mr. J. R. Jones in the U.S. Army base.",
+                     {"Dr. Smith met Mr. J. R. Jones in the U.S. Army base."}},
+        SentenceCase{"Prices rose 2.5 percent. Then they fell.",
+                     {"Prices rose 2.5 percent.", "Then they fell."}},
+        SentenceCase{"Some organelles, e.g. mitochondria, have DNA. Why? Nobody knows!",
+                     {"Some organelles, e.g. mitochondria, have DNA.", "Why?", "Nobody knows!"}},
+        SentenceCase{"He said \"Go.\" Then he left.", {"He said \"Go.\"", "Then he left."}},
+        SentenceCase{"It ends at 5 p.m. Then we rest etc. and stop.",
+                     {"It ends at 5 p.m.", "Then we rest etc. and stop."}},
+        SentenceCase{"Heading without stop\n\nFirst line of text.",
+                     {"Heading without stop", "First line of text."}},
+        SentenceCase{"  \n ", {}}));
+
+} // namespace
+} // namespace varnelo::nlp
