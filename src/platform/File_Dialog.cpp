@@ -28,6 +28,8 @@ std::string ask_open_file(QWidget* parent, const std::string& title,
         .toStdString();
 }
 
-void set_open_file_dialog(OpenFileDialog dialog) { replacement() = std::move(dialog); }
+void set_open_file_dialog(OpenFileDialog dialog) {
+    replacement() = std::move(dialog);
+}
 
 } // namespace varnelo

@@ -83,7 +83,8 @@ std::optional<Regex::Match> Regex::run(std::string_view subject, std::size_t sta
         if (ov[2 * i] == PCRE2_UNSET) {
             m.groups.emplace_back(std::nullopt);
         } else {
-            m.groups.emplace_back(std::string(subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i])));
+            m.groups.emplace_back(
+                std::string(subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i])));
         }
     }
     return m;
@@ -104,7 +105,8 @@ std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
         if (m->end == m->begin) {
             // Step over one whole UTF-8 character after an empty match.
             std::size_t next = m->end + 1;
-            while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) {
+            while (next < subject.size() &&
+                   (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) {
                 ++next;
             }
             pos = next;

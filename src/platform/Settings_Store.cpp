@@ -58,10 +58,16 @@ Settings load_settings() {
     return s;
 }
 
-QString settings_file_path() { return open_settings().fileName(); }
+QString settings_file_path() {
+    return open_settings().fileName();
+}
 
-const Settings& settings() { return installed(); }
+const Settings& settings() {
+    return installed();
+}
 
-void use_settings(Settings s) { installed() = std::move(s); }
+void use_settings(Settings s) {
+    installed() = std::move(s);
+}
 
 } // namespace varnelo

@@ -9,8 +9,7 @@ namespace varnelo {
 
 namespace {
 
-template <class Visit>
-void for_each_code_point(std::string_view utf8, Visit visit) {
+template <class Visit> void for_each_code_point(std::string_view utf8, Visit visit) {
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
     utf8proc_ssize_t pos = 0;
     const auto size = static_cast<utf8proc_ssize_t>(utf8.size());
@@ -48,19 +47,16 @@ std::string to_lower(std::string_view utf8) {
 
 std::string nfkd(std::string_view utf8) {
     utf8proc_uint8_t* result = nullptr;
-    const auto len = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
-                                  static_cast<utf8proc_ssize_t>(utf8.size()), &result,
-                                  static_cast<utf8proc_option_t>(UTF8PROC_COMPAT |
-                                                                 UTF8PROC_DECOMPOSE));
+    const auto len =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                     static_cast<utf8proc_ssize_t>(utf8.size()), &result,
+                     static_cast<utf8proc_option_t>(UTF8PROC_COMPAT | UTF8PROC_DECOMPOSE));
     if (len < 0) {
         throw std::runtime_error(std::string("cannot decompose text: ") + utf8proc_errmsg(len));
     }
     const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(result, &std::free);
     return std::string(reinterpret_cast<const char*>(result), static_cast<std::size_t>(len));
 }
-
-
-
 
 namespace {
 
@@ -85,8 +81,12 @@ std::size_t prefix_bytes(std::string_view s, std::size_t count) {
     return pos;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool is_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Runs of blanks, and words split after each hyphen that joins two letters.
 std::vector<std::string> chunks(std::string_view text) {
@@ -101,8 +101,9 @@ std::vector<std::string> chunks(std::string_view text) {
             out.emplace_back(" ");
         } else {
             while (end < text.size() && !is_blank(text[end])) {
-                const bool joining_hyphen = text[end] == '-' && end > pos && is_alpha(text[end - 1]) &&
-                                            end + 1 < text.size() && is_alpha(text[end + 1]);
+                const bool joining_hyphen = text[end] == '-' && end > pos &&
+                                            is_alpha(text[end - 1]) && end + 1 < text.size() &&
+                                            is_alpha(text[end + 1]);
                 ++end;
                 if (joining_hyphen) {
                     break;

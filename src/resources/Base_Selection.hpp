@@ -11,14 +11,15 @@ namespace varnelo {
 
 // The merged view of the ticked dictionaries.
 struct SelectedBases {
-    ThingMap base;   // URI to record; a later file's record wins, the first position stays
+    ThingMap base;    // URI to record; a later file's record wins, the first position stays
     PrefixMap prefix; // a later file wins on equal keys
     // Resource name to that file's URIs in file order, one entry per file, in selection order.
     ordered_map<std::string, std::vector<std::string>> base1;
 };
 
 // The names whose tick state is 1, in list order.
-std::vector<std::string> Select(const std::vector<int>& check, const std::vector<std::string>& users);
+std::vector<std::string> Select(const std::vector<int>& check,
+                                const std::vector<std::string>& users);
 
 // Loads the named files of `folder` in order, writing "Bases Selected:  <resource name>" for
 // each to `progress`. Any file that cannot be read, is not JSON or lacks "PREFIX" fails the

@@ -76,6 +76,7 @@ QLabel* panel_label(QWidget* parent, const QString& text, int point_size) {
     auto* label = new QLabel(text, parent);
     label->setFont(tk_font(point_size));
     set_background(label, panel_grey);
+    label->adjustSize();
     return label;
 }
 
@@ -164,8 +165,7 @@ MainWindow* Annotator_window() {
     main.text_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     main.text_box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     main.text_box->setLineWidth(2);
-    main.text_box->setFixedSize(size_in_characters(main.text_box->font(), 135, 12) +
-                                QSize(8, 8));
+    main.text_box->setFixedSize(size_in_characters(main.text_box->font(), 135, 12) + QSize(8, 8));
     main.text_box->setPlainText(text_box_placeholder);
     main.text_box->installEventFilter(new PlaceholderFilter(main.text_box));
     auto* text_cell = new QWidget(central);
@@ -180,6 +180,7 @@ MainWindow* Annotator_window() {
     for (std::size_t x = 0; x < main.users.size(); ++x) {
         auto* box = new QCheckBox(check_box_label(main.users[x]), central);
         set_background(box, panel_grey);
+        box->adjustSize();
         box->move(1250, 100 + 50 * static_cast<int>(x));
         main.boxes.push_back(box);
     }
@@ -202,6 +203,11 @@ MainWindow* Annotator_window() {
     grid->setColumnStretch(100, 1);
 
     build_menu_bar(main);
+
+    // The text box must not take the focus by itself when the window opens: its first focus-in
+    // would wipe the placeholder before the user ever touched it.
+    central->setFocusPolicy(Qt::ClickFocus);
+    central->setFocus();
 
     QObject::connect(main.delete_button, &QPushButton::clicked, window,
                      [&main] { run_handler("Delete", [&main] { Delete(main); }); });

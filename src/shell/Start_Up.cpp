@@ -39,6 +39,7 @@ QLabel* grey_label(QWidget* parent, const QString& text, int point_size, int x, 
     auto* label = new QLabel(text, parent);
     label->setFont(tk_font(point_size));
     set_background(label, panel_grey);
+    label->adjustSize();
     label->move(x, y);
     return label;
 }

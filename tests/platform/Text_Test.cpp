@@ -30,9 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"Pizza (97)", 25, {"Pizza (97)"}},
         WrapCase{"cell biology sample ontology (42)", 25, {"cell biology sample", "ontology (42)"}},
         WrapCase{"gene-ontology-annotations (9)", 25, {"gene-ontology-annotations", "(9)"}},
-        WrapCase{"cell-cycle-checkpoint-proteins (3)", 25, {"cell-cycle-checkpoint-", "proteins (3)"}},
-        WrapCase{"abcdefghijklmnopqrstuvwxyz0123 (1)", 25,
-                 {"abcdefghijklmnopqrstuvwxy", "z0123 (1)"}},
+        WrapCase{
+            "cell-cycle-checkpoint-proteins (3)", 25, {"cell-cycle-checkpoint-", "proteins (3)"}},
+        WrapCase{
+            "abcdefghijklmnopqrstuvwxyz0123 (1)", 25, {"abcdefghijklmnopqrstuvwxy", "z0123 (1)"}},
         WrapCase{"", 25, {}}));
 
 } // namespace

@@ -56,12 +56,14 @@ TEST_F(ChooseDict, LaterFileWinsFirstPositionStaysAndBothListsHoldTheSharedUri) 
 
 TEST_F(ChooseDict, NonAsciiLabelsSurviveTheRoundTrip) {
     ResourceDictionary d;
-    d.things.insert_or_assign("http://x/Caf\u00e9", thing("caf\u00e9 \U0001D504", "Knowledge_Bases/c"));
+    d.things.insert_or_assign("http://x/Caf\u00e9",
+                              thing("caf\u00e9 \U0001D504", "Knowledge_Bases/c"));
     write("c (1).json", d);
     const auto text = read_file(folder / "c (1).json");
     EXPECT_EQ(text.find("\xc3"), std::string::npos) << "the file must be pure ASCII";
     EXPECT_NE(text.find("\\ud835\\udd04"), std::string::npos);
-    EXPECT_EQ(choose({"c (1).json"}).base.at("http://x/Caf\u00e9").words[0], "caf\u00e9 \U0001D504");
+    EXPECT_EQ(choose({"c (1).json"}).base.at("http://x/Caf\u00e9").words[0],
+              "caf\u00e9 \U0001D504");
 }
 
 TEST_F(ChooseDict, AFileThatIsNotADictionaryFailsTheWholeCallNamingIt) {

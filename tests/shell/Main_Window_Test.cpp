@@ -36,6 +36,8 @@ protected:
 
 TEST_F(MainWindowTest, EmptyFolderPlacesTheButtonsAtTheTop) {
     MainWindow* main = Annotator_window();
+    QApplication::setActiveWindow(main->window);
+    QApplication::processEvents();
     EXPECT_EQ(main->window->windowTitle(), "Varnelo");
     EXPECT_EQ(main->window->size(), QSize(1400, 800));
     EXPECT_TRUE(main->boxes.empty());

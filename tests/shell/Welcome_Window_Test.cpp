@@ -2,12 +2,12 @@
 #include "shell/Start_Up.hpp"
 
 #include <QApplication>
-#include <QPointer>
-#include <fstream>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace varnelo {
