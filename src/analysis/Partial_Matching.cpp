@@ -1,0 +1,163 @@
+#include "analysis/Partial_Matching.hpp"
+
+#include "analysis/Text_Pieces.hpp"
+#include "platform/Regex.hpp"
+#include "platform/Text.hpp"
+#include "platform/nlp/Nlp.hpp"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+namespace varnelo {
+
+namespace tp = text_pieces;
+
+namespace {
+
+constexpr std::string_view digits = "0123456789";
+constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz";
+
+std::vector<std::string> words_to_search(std::string_view unmatched) {
+    std::vector<std::string> words;
+    for (auto& piece : tp::split_at(tp::remove_ascii_punctuation(unmatched, false), ' ')) {
+        if (!nlp::is_stopword(piece) && digits.find(piece) == std::string_view::npos) {
+            words.push_back(std::move(piece));
+        }
+    }
+    return words;
+}
+
+std::vector<std::string> candidates_of(const std::string& word) {
+    std::vector<std::string> candidates{word};
+    for (const auto& synset : nlp::synsets(word)) {
+        candidates.insert(candidates.end(), synset.lemma_names.begin(), synset.lemma_names.end());
+    }
+    return candidates;
+}
+
+struct ThingLabels {
+    const std::string* uri;
+    const std::vector<std::string>* words;
+    std::vector<SearchText> texts;
+};
+
+std::vector<LabelUri> labels_holding(const std::string& word,
+                                     const std::vector<ThingLabels>& things) {
+    std::vector<LabelUri> pairs;
+    for (const auto& candidate : candidates_of(word)) {
+        const SearchTerm term(candidate);
+        for (const auto& thing : things) {
+            for (std::size_t i = 0; i < thing.texts.size(); ++i) {
+                if (string_found(term, thing.texts[i])) {
+                    pairs.emplace_back((*thing.words)[i], *thing.uri);
+                    break;
+                }
+            }
+        }
+    }
+    return pairs;
+}
+
+// Single letters and short letter runs ("hi", "de", "st") and numbers find labels by accident.
+bool is_unusable(const std::string& word) {
+    static const Regex number(R"(^\s*(?:\d+(?:[eE]\d+)?|(?i:nan|inf|infinity))\s*\z)");
+    return alphabet.find(word) != std::string_view::npos || number.contains(word);
+}
+
+struct MatchedKey {
+    std::string key;
+    std::string lower;
+    std::string base_form; // of the lower-cased key
+};
+
+std::vector<MatchedKey> matched_keys(const MatchMap& All_matches) {
+    std::vector<MatchedKey> keys;
+    for (const auto& [key, record] : All_matches) {
+        auto lower = to_lower(key);
+        auto base_form = nlp::lemmatize_noun(lower);
+        keys.push_back({key, std::move(lower), std::move(base_form)});
+    }
+    return keys;
+}
+
+// The word itself, or its singular or plural, was matched exactly already.
+bool names_an_exact_match(const std::string& word, const std::vector<MatchedKey>& keys) {
+    const auto lower_word = to_lower(word);
+    const auto word_base = nlp::lemmatize_noun(lower_word);
+    return std::any_of(keys.begin(), keys.end(), [&](const MatchedKey& key) {
+        return key.lower == lower_word || key.key == word_base || lower_word == key.base_form;
+    });
+}
+
+std::vector<LabelUri> distinct(const std::vector<LabelUri>& pairs) {
+    std::vector<LabelUri> out;
+    std::set<LabelUri> seen;
+    for (const auto& pair : pairs) {
+        if (seen.insert(pair).second) {
+            out.push_back(pair);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+PartialMatches similar_words(std::string_view unmatched, const ThingMap& base,
+                             const MatchMap& All_matches) {
+    const auto words = words_to_search(unmatched);
+    if (words.empty()) {
+        return {};
+    }
+    std::vector<ThingLabels> things;
+    things.reserve(base.size());
+    for (const auto& [uri, thing] : base) {
+        ThingLabels labels{&uri, &thing.words, {}};
+        labels.texts.reserve(thing.words.size());
+        for (const auto& label : thing.words) {
+            labels.texts.emplace_back(label);
+        }
+        things.push_back(std::move(labels));
+    }
+
+    // A repeated word finds the same pairs again, which the final reduction would drop anyway.
+    PartialMatches by_word;
+    std::unordered_set<std::string> searched;
+    for (const auto& word : words) {
+        if (!searched.insert(word).second) {
+            continue;
+        }
+        auto pairs = labels_holding(word, things);
+        if (!pairs.empty()) {
+            by_word.emplace(word, std::move(pairs));
+        }
+    }
+
+    const auto keys = matched_keys(All_matches);
+    PartialMatches merged;
+    for (const auto& [word, pairs] : by_word) {
+        if (is_unusable(word) || names_an_exact_match(word, keys)) {
+            continue;
+        }
+        auto& entry = merged[nlp::lemmatize_noun(word)];
+        entry.insert(entry.end(), pairs.begin(), pairs.end());
+    }
+    for (auto it = merged.begin(); it != merged.end(); ++it) {
+        it.value() = distinct(it->second);
+    }
+    return merged;
+}
+
+ordered_json to_json(const PartialMatches& matches) {
+    ordered_json out = ordered_json::object();
+    for (const auto& [word, pairs] : matches) {
+        ordered_json list = ordered_json::array();
+        for (const auto& [label, uri] : pairs) {
+            list.push_back({label, uri});
+        }
+        out[word] = std::move(list);
+    }
+    return out;
+}
+
+} // namespace varnelo

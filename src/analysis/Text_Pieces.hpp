@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text operations the analyses share. They work on UTF-8 and treat white space and word
+// characters the Unicode way, so a text in any script is cut and searched the same way.
+namespace varnelo::text_pieces {
+
+// A letter or number of any script, or the underscore.
+bool is_word_code_point(char32_t cp);
+bool is_space_code_point(char32_t cp);
+
+// The code point that ends just before byte `pos`, or U+0000 at the start.
+char32_t code_point_before(std::string_view s, std::size_t pos);
+// The code point that starts at byte `pos`, or U+0000 at the end.
+char32_t code_point_at(std::string_view s, std::size_t pos);
+
+// Pieces between runs of white space; no empty pieces.
+std::vector<std::string> split_whitespace(std::string_view s);
+// Pieces between single occurrences of `separator`; repeated separators give empty pieces.
+std::vector<std::string> split_at(std::string_view s, char separator);
+std::string join(const std::vector<std::string>& pieces, std::string_view separator);
+
+// Every occurrence of `from` replaced by `to`, left to right without overlap.
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+// The 32 printable ASCII characters that are neither letters, digits nor the blank.
+bool is_ascii_punctuation(char c);
+// `s` without its ASCII punctuation; the hyphen stays when `keep_hyphen`.
+std::string remove_ascii_punctuation(std::string_view s, bool keep_hyphen);
+
+// A maximal run of word characters, or of characters that are neither word characters nor white
+// space, in order: "cell's)." gives "cell", "'", "s", ").".
+std::vector<std::string> word_and_mark_runs(std::string_view s);
+
+bool is_ascii_lower_letter(char c);
+
+} // namespace varnelo::text_pieces
