@@ -10,8 +10,7 @@ void add_select_command(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "select", "Load dictionaries of Dictionaries/ as the main window's selection would, and "
                   "print the merged view {\"base\", \"prefix\", \"base1\"}");
-    cmd->add_option("names", *names, "dictionary file names, e.g. \"pizza (97).json\"")
-        ->required();
+    cmd->add_option("names", *names, "dictionary file names, e.g. \"pizza (97).json\"")->required();
     cmd->callback([names] {
         // stdout carries the JSON result, so the progress lines go to stderr.
         const auto selected = choose_dict(*names, "Dictionaries", std::cerr);
