@@ -377,7 +377,17 @@ TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sent
     return model;
 }
 
-std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& tokens) const {
+std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& original) const {
+    // Edited text, which the model learnt from, writes the apostrophe plainly.
+    std::vector<std::string> tokens;
+    tokens.reserve(original.size());
+    for (const auto& token : original) {
+        auto& plain = tokens.emplace_back(token);
+        for (auto at = plain.find("\u2019"); at != std::string::npos;
+             at = plain.find("\u2019", at)) {
+            plain.replace(at, 3, "'");
+        }
+    }
     const auto v = views(tokens);
     std::vector<TaggedToken> tagged;
     tagged.reserve(tokens.size());
@@ -394,7 +404,7 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& tokens
         if (!fixed.empty()) {
             previous2 = std::move(previous);
             previous = fixed;
-            tagged.emplace_back(tokens[i], std::move(fixed));
+            tagged.emplace_back(original[i], std::move(fixed));
             continue;
         }
         std::uint8_t chosen;
@@ -412,7 +422,7 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& tokens
             }
             chosen = PerceptronTrainer::best(scores, tags_.size());
         }
-        tagged.emplace_back(tokens[i], tags_[chosen]);
+        tagged.emplace_back(original[i], tags_[chosen]);
         previous2 = std::move(previous);
         previous = tags_[chosen];
     }

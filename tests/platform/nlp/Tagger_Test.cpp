@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                               {"PRP", "MD", "RB", "VB", "DT", "NNS", "."}},
                       TagCase{"They want to sleep.", {"PRP", "VBP", "TO", "VB", "."}},
                       TagCase{"the cell's wall", {"DT", "NN", "POS", "NN"}},
+                      TagCase{"The cell\u2019s wall doesn\u2019t break\u2014ever.",
+                              {"DT", "NN", "POS", "NN", "VBZ", "RB", "VB", ":", "RB", "."}},
                       TagCase{"Who didn't see the biggest houses?",
                               {"WP", "VBD", "RB", "VB", "DT", "JJS", "NNS", "."}}));
 
