@@ -111,43 +111,61 @@ std::vector<TokenView> views(const std::vector<std::string>& tokens) {
     return result;
 }
 
-constexpr std::size_t feature_count = 24;
+constexpr std::size_t fixed_count = 20;
+constexpr std::size_t feature_count = fixed_count + 4;
 using Features = std::array<std::uint64_t, feature_count>;
 
-// The features of token `i` (an index into `v`, past the two start marks) given the tags
-// already chosen for the two tokens before it.
-Features features_at(const std::vector<TokenView>& v, std::size_t i, std::string_view previous,
-                     std::string_view previous2) {
+// The features of one token that do not depend on the tags chosen before it; training works
+// them out once for all its passes.
+struct TokenFeatures {
+    std::array<std::uint64_t, fixed_count> fixed;
+    // Hashes of the word and of its shape, each still to be joined with the previous tag.
+    std::uint64_t word_then_tag;
+    std::uint64_t shape_then_tag;
+};
+
+// Token `i` is an index into `v`, past the two start marks.
+TokenFeatures token_features(const std::vector<TokenView>& v, std::size_t i) {
     const auto& w = v[i];
     const std::string_view lower_word = w.plain;
     const std::string wordnet(1, char('a' + w.wordnet));
     const std::string shape(1, char('a' + w.shape));
-    return {
-        feature(0, "bias"),
-        feature(1, w.lower),
-        feature(2, suffix(lower_word, 3)),
-        feature(3, suffix(lower_word, 2)),
-        feature(4, suffix(lower_word, 1)),
-        feature(5, suffix(lower_word, 4)),
-        feature(6, std::string_view(w.word).substr(0, 1)),
-        feature(7, previous),
-        feature(8, previous2, previous),
-        feature(9, previous, w.lower),
-        feature(10, v[i - 1].lower),
-        feature(11, suffix(v[i - 1].plain, 3)),
-        feature(12, v[i - 2].lower),
-        feature(13, v[i + 1].lower),
-        feature(14, suffix(v[i + 1].plain, 3)),
-        feature(15, v[i + 2].lower),
-        feature(16, shape),
-        feature(17, wordnet),
-        feature(18, wordnet, suffix(lower_word, 3)),
-        feature(19, std::string(1, char('a' + v[i + 1].wordnet))),
-        feature(20, v[i - 1].lower, w.lower),
-        feature(21, w.lower, v[i + 1].lower),
-        feature(22, shape, previous),
-        feature(23, w.word),
-    };
+    return {{
+                feature(0, "bias"),
+                feature(1, w.lower),
+                feature(2, suffix(lower_word, 3)),
+                feature(3, suffix(lower_word, 2)),
+                feature(4, suffix(lower_word, 1)),
+                feature(5, suffix(lower_word, 4)),
+                feature(6, std::string_view(w.word).substr(0, 1)),
+                feature(10, v[i - 1].lower),
+                feature(11, suffix(v[i - 1].plain, 3)),
+                feature(12, v[i - 2].lower),
+                feature(13, v[i + 1].lower),
+                feature(14, suffix(v[i + 1].plain, 3)),
+                feature(15, v[i + 2].lower),
+                feature(16, shape),
+                feature(17, wordnet),
+                feature(18, wordnet, suffix(lower_word, 3)),
+                feature(19, std::string(1, char('a' + v[i + 1].wordnet))),
+                feature(20, v[i - 1].lower, w.lower),
+                feature(21, w.lower, v[i + 1].lower),
+                feature(23, w.word),
+            },
+            fnv(0xcbf29ce484222325ULL ^ 9, w.lower),
+            fnv(0xcbf29ce484222325ULL ^ 22, shape)};
+}
+
+// All the features of a token, given the tags chosen for the two tokens before it.
+Features with_tags(const TokenFeatures& token, std::string_view previous,
+                   std::string_view previous2) {
+    Features all;
+    std::copy(token.fixed.begin(), token.fixed.end(), all.begin());
+    all[fixed_count] = feature(7, previous);
+    all[fixed_count + 1] = feature(8, previous2, previous);
+    all[fixed_count + 2] = fnv(token.word_then_tag, previous);
+    all[fixed_count + 3] = fnv(token.shape_then_tag, previous);
+    return all;
 }
 
 template <typename T> void put(std::string& out, T value) {
@@ -335,6 +353,20 @@ TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sent
     }
     model.tag_dictionary_.insert(lower_forms.begin(), lower_forms.end());
 
+    std::vector<TokenFeatures> fixed;
+    std::vector<std::size_t> first_token;
+    for (const auto& sentence : sentences) {
+        first_token.push_back(fixed.size());
+        std::vector<std::string> words;
+        for (const auto& token : sentence) {
+            words.push_back(token.first);
+        }
+        const auto v = views(words);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            fixed.push_back(token_features(v, i + 2));
+        }
+    }
+
     std::vector<std::size_t> order(sentences.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
@@ -349,22 +381,18 @@ TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sent
         }
         for (const auto index : order) {
             const auto& sentence = sentences[index];
-            std::vector<std::string> words;
-            for (const auto& token : sentence) {
-                words.push_back(token.first);
-            }
-            const auto v = views(words);
+            const auto* token = &fixed[first_token[index]];
             std::string previous = "-START-", previous2 = "-START2-";
-            for (std::size_t i = 0; i < sentence.size(); ++i) {
+            for (std::size_t i = 0; i < sentence.size(); ++i, ++token) {
                 const auto truth = tag_index.at(sentence[i].second);
                 std::uint8_t guess;
-                if (const auto known = model.tag_dictionary_.find(words[i]);
+                if (const auto known = model.tag_dictionary_.find(sentence[i].first);
                     known != model.tag_dictionary_.end()) {
                     guess = known->second;
-                } else if (!punctuation_tag(words[i]).empty()) {
+                } else if (!punctuation_tag(sentence[i].first).empty()) {
                     guess = truth;
                 } else {
-                    const auto features = features_at(v, i + 2, previous, previous2);
+                    const auto features = with_tags(*token, previous, previous2);
                     guess = trainer.predict(features);
                     trainer.update(truth, guess, features);
                 }
@@ -412,7 +440,7 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& origin
             chosen = known->second;
         } else {
             std::fill(scores.begin(), scores.end(), 0.0);
-            for (const auto f : features_at(v, i + 2, previous, previous2)) {
+            for (const auto f : with_tags(token_features(v, i + 2), previous, previous2)) {
                 if (const auto found = features_.find(f); found != features_.end()) {
                     for (std::uint32_t e = 0; e < found->second.count; ++e) {
                         const auto& entry = entries_[found->second.begin + e];
