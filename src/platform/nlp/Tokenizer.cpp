@@ -1,4 +1,5 @@
 #include "platform/Regex.hpp"
+#include "platform/nlp/Ascii.hpp"
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
@@ -26,13 +27,6 @@ constexpr std::string_view final_abbreviations[] = {"etc",  "inc", "ltd", "co", 
 
 bool contains(const auto& list, std::string_view word) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
-std::string lower_ascii(std::string_view word) {
-    std::string lower(word);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
 }
 
 bool is_blank(char c) {
@@ -177,13 +171,16 @@ const std::vector<Rule>& treebank_rules() {
         // Brackets and dashes.
         add(R"([\]\[(){}<>])", " $0 ");
         add(R"(--)", " -- ");
+        // Typographic dashes and ellipsis are marks of their own, like "--" and "...".
+        add("[\u2014\u2013\u2026]", " $0 ");
         // Closing double quotes.
         add(R"(")", " '' ");
         add("\xE2\x80\x9D", " '' ");
         add(R"((\S)(''))", "$1 $2 ");
         // Clitics.
-        add(R"(([^' ])('[sS]|'[mM]|'[dD]|') )", "$1 $2 ");
-        add(R"(([^' ])('ll|'LL|'re|'RE|'ve|'VE|n't|N'T) )", "$1 $2 ");
+        // Clitics, also written with the typographic apostrophe (U+2019).
+        add(R"(([^'\x{2019} ])(['\x{2019}][sSmMdD]|['\x{2019}]) )", "$1 $2 ");
+        add(R"(([^'\x{2019} ])(['\x{2019}](?:ll|LL|re|RE|ve|VE)|[nN]['\x{2019}][tT]) )", "$1 $2 ");
         add(R"(\b(can)(not)\b)", " $1 $2 ", true);
         add(R"(\b(d)('ye)\b)", " $1 $2 ", true);
         add(R"(\b(gim)(me)\b)", " $1 $2 ", true);
