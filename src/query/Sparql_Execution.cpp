@@ -72,6 +72,10 @@ DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text) 
         v.truth = r.boolean;
         return v;
     }
+    v.columns = r.columns;
+    if (r.form == sparql::Form::Construct || r.form == sparql::Form::Describe) {
+        v.columns = {"s", "p", "o"};
+    }
     for (const auto& row : r.rows) {
         std::vector<std::string> cells;
         for (const auto& cell : row) {

@@ -20,6 +20,8 @@ struct DisplayValue {
     enum class Shape { Truth, Rows, Bindings, Empty };
     Shape shape = Shape::Empty;
     bool truth = false;
+    // The variable names of a SELECT, or "s", "p", "o" for the triples of CONSTRUCT/DESCRIBE.
+    std::vector<std::string> columns;
     // Rows: one cell text per projected variable (SELECT) or subject, predicate, object
     // (CONSTRUCT, DESCRIBE); an unbound variable shows as an empty cell.
     std::vector<std::vector<std::string>> rows;
