@@ -1,6 +1,6 @@
+#include "Canonical_Triples.hpp"
 #include "query/Rdf_IO.hpp"
 
-#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,28 +25,6 @@ Term ex(const std::string& local) {
 std::vector<Triple> reparse(const std::string& xml) {
     return parse_rdf_text(xml, Syntax::RdfXml, "file:///written.rdf").triples;
 }
-
-// Blank node labels are not kept by a round trip; everything else is.
-std::vector<std::string> canonical(const std::vector<Triple>& triples) {
-    const auto show = [](const Term& t) {
-        switch (t.kind) {
-        case TermKind::Iri:
-            return "<" + t.value + ">";
-        case TermKind::Blank:
-            return std::string("_");
-        case TermKind::Literal:
-            break;
-        }
-        return "\"" + t.value + "\"@" + t.language + "^^" + t.datatype;
-    };
-    std::vector<std::string> lines;
-    for (const auto& t : triples) {
-        lines.push_back(show(t.subject) + " " + show(t.predicate) + " " + show(t.object));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 std::string root_tag(const std::string& xml) {
     const auto start = xml.find("<rdf:RDF");
     return xml.substr(start, xml.find('>', start) - start);
