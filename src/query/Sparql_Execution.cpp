@@ -3,6 +3,7 @@
 #include "platform/Files.hpp"
 #include "platform/Text.hpp"
 #include "query/Rdf_IO.hpp"
+#include "query/Sparql_Protocol.hpp"
 
 namespace varnelo::query {
 
@@ -97,6 +98,29 @@ UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text) {
     } catch (const std::runtime_error& e) {
         return {false, e.what()};
     }
+}
+
+DisplayValue execute_wrapper(const std::string& endpoint, std::string_view text,
+                             int timeout_seconds) {
+    auto form = query_form(text);
+    if (!form) {
+        throw WrongQueryFormat();
+    }
+    sparql::RemoteResult answer = sparql::query_endpoint(endpoint, text, timeout_seconds);
+    DisplayValue v;
+    if (*form == sparql::Form::Ask) {
+        if (!answer.boolean) {
+            throw sparql::ProtocolError(endpoint +
+                                        ": the answer to an ASK query has no \"boolean\"");
+        }
+        v.shape = DisplayValue::Shape::Truth;
+        v.truth = *answer.boolean;
+        return v;
+    }
+    v.columns = answer.variables;
+    v.bindings = std::move(answer.bindings);
+    v.shape = v.bindings.empty() ? DisplayValue::Shape::Empty : DisplayValue::Shape::Bindings;
+    return v;
 }
 
 void Saving_Updates(const std::filesystem::path& file, const sparql::Dataset& graph) {

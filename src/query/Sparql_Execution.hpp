@@ -31,6 +31,11 @@ struct DisplayValue {
 
 enum class TextKind { Query, Update, WrongFormat };
 
+// A text with none of the four query-form words: the window says "Wrong Query Format!".
+struct WrongQueryFormat : std::runtime_error {
+    WrongQueryFormat() : std::runtime_error("Wrong Query Format!") {}
+};
+
 // Decides from the parsed text (with the file's prefixes pre-declared) whether it is a query or
 // an update, so a variable ?address or a prefix IRI with "created" in it does not make a query
 // an update. A text that does not parse is an update when it names an update operation and
@@ -57,6 +62,12 @@ struct UpdateOutcome {
 
 // Applies an update to the in-memory graph; on failure the graph is left as it was.
 UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text);
+
+// Runs a query at a remote endpoint, the text sent unchanged: ASK gives the answer's truth
+// value, any other form the binding maps. Throws WrongQueryFormat before sending a text with no
+// form word, and sparql::ProtocolError when the endpoint fails.
+DisplayValue execute_wrapper(const std::string& endpoint, std::string_view text,
+                             int timeout_seconds);
 
 // Writes the graph as RDF/XML over the file, atomically: a graph that RDF/XML cannot hold is
 // refused (the error names the predicate) and the file keeps its bytes.

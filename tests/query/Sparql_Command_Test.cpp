@@ -1,3 +1,4 @@
+#include "Loopback_Endpoint.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 
@@ -94,6 +95,21 @@ TEST_F(SparqlCommand, RejectedTextsFail) {
     EXPECT_NE(cli({"sparql", "--kb", "family.rdf", "w.rq"}).status, 0);
     write_file_atomically("b.ru", "INSERT DATA { fam:bob a }");
     EXPECT_NE(cli({"sparql", "--kb", "family.rdf", "b.ru"}).status, 0);
+}
+
+TEST_F(SparqlCommand, EndpointAnswersAsRows) {
+    varnelo::testing::LoopbackEndpoint endpoint([](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"({"head": {"vars": ["s", "n"]}, "results": {"bindings": [
+                {"s": {"type": "uri", "value": "http://e/a"}}]}})",
+                      "application/sparql-results+json");
+    });
+    write_file_atomically("q.rq", "SELECT ?s ?n WHERE { ?s ?p ?n }");
+    CliRun r = cli({"sparql", "--endpoint", endpoint.url(), "q.rq"});
+    ASSERT_EQ(r.status, 0);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["form"], "select");
+    EXPECT_EQ(j["columns"], nlohmann::json::array({"s", "n"}));
+    EXPECT_EQ(j["rows"], nlohmann::json::parse(R"([["http://e/a", ""]])"));
 }
 
 } // namespace

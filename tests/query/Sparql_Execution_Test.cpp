@@ -1,3 +1,4 @@
+#include "Loopback_Endpoint.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 #include "query/Rdf_IO.hpp"
@@ -141,6 +142,45 @@ TEST_F(LocalFile, FailedUpdateReportsAndKeepsTheGraph) {
 
 TEST(LoadGraphTest, MalformedFileFails) {
     EXPECT_THROW(query::load_graph(fixtures / "malformed.rdf"), rdf::ParseError);
+}
+
+} // namespace
+
+namespace {
+
+using varnelo::testing::LoopbackEndpoint;
+
+LoopbackEndpoint::Answer answer_with(std::string body) {
+    return [body = std::move(body)](const httplib::Request&, httplib::Response& r) {
+        r.set_content(body, "application/sparql-results+json");
+    };
+}
+
+TEST(ExecuteWrapperTest, RemoteSelectShowsTheEndpointsVariables) {
+    LoopbackEndpoint endpoint(answer_with(R"({"head": {"vars": ["label", "cls"]},
+        "results": {"bindings": [
+          {"cls": {"type": "uri", "value": "http://e/A"},
+           "label": {"type": "literal", "value": "a", "xml:lang": "en"}}]}})"));
+    auto v = query::execute_wrapper(endpoint.url(),
+                                    "SELECT ?label ?cls WHERE { ?cls rdfs:label ?label }", 10);
+    EXPECT_EQ(v.shape, DisplayValue::Shape::Bindings);
+    EXPECT_EQ(v.columns, (std::vector<std::string>{"label", "cls"}));
+    ASSERT_EQ(v.bindings.size(), 1u);
+    EXPECT_EQ(v.bindings[0].at("label"), "a");
+    EXPECT_EQ(v.bindings[0].at("cls"), "http://e/A");
+}
+
+TEST(ExecuteWrapperTest, RemoteAskGivesTheTruthValue) {
+    LoopbackEndpoint endpoint(answer_with(R"({"head": {}, "boolean": true})"));
+    auto v = query::execute_wrapper(endpoint.url(), "ASK { ?s ?p ?o }", 10);
+    EXPECT_EQ(v.shape, DisplayValue::Shape::Truth);
+    EXPECT_TRUE(v.truth);
+}
+
+TEST(ExecuteWrapperTest, TextWithoutFormWordIsNotSent) {
+    LoopbackEndpoint endpoint(answer_with(R"({"head": {}, "boolean": true})"));
+    EXPECT_THROW(query::execute_wrapper(endpoint.url(), "hello", 10), query::WrongQueryFormat);
+    EXPECT_TRUE(endpoint.last().path.empty());
 }
 
 } // namespace
