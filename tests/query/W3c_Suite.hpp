@@ -15,7 +15,7 @@ struct Outcome {
 };
 
 // Every category in which all tests pass; entailment and SERVICE are left out on purpose (no
-// reasoner, no federation), and so are the CSV/TSV result formats, which we do not write.
+// reasoner, no federation).
 inline const std::vector<std::string> passing_categories = {"aggregates",
                                                             "bind",
                                                             "bindings",
@@ -44,7 +44,7 @@ inline const std::vector<std::string> passing_categories = {"aggregates",
                                                             "add",
                                                             "update-silent"};
 
-inline const std::vector<std::string> other_categories = {"entailment", "service", "csv-tsv-res"};
+inline const std::vector<std::string> other_categories = {"entailment", "service"};
 
 // Runs every test listed in the manifest of one category folder of the W3C SPARQL 1.1 suite.
 std::vector<Outcome> run_category(const std::filesystem::path& folder);
