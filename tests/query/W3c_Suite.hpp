@@ -16,33 +16,14 @@ struct Outcome {
 
 // Every category in which all tests pass; entailment and SERVICE are left out on purpose (no
 // reasoner, no federation).
-inline const std::vector<std::string> passing_categories = {"aggregates",
-                                                            "bind",
-                                                            "bindings",
-                                                            "construct",
-                                                            "exists",
-                                                            "functions",
-                                                            "grouping",
-                                                            "negation",
-                                                            "project-expression",
-                                                            "property-path",
-                                                            "subquery",
-                                                            "cast",
-                                                            "json-res",
-                                                            "syntax-query",
-                                                            "syntax-update-1",
-                                                            "syntax-update-2",
-                                                            "basic-update",
-                                                            "delete-data",
-                                                            "delete-where",
-                                                            "delete-insert",
-                                                            "delete",
-                                                            "clear",
-                                                            "drop",
-                                                            "copy",
-                                                            "move",
-                                                            "add",
-                                                            "update-silent"};
+// clang-format off
+inline const std::vector<std::string> passing_categories = {
+    "aggregates", "bind", "bindings", "construct", "exists", "functions", "grouping", "negation",
+    "project-expression", "property-path", "subquery", "cast", "json-res", "csv-tsv-res",
+    "syntax-query", "syntax-update-1", "syntax-update-2", "basic-update", "delete-data",
+    "delete-where", "delete-insert", "delete", "clear", "drop", "copy", "move", "add",
+    "update-silent"};
+// clang-format on
 
 inline const std::vector<std::string> other_categories = {"entailment", "service"};
 
