@@ -1,10 +1,8 @@
+#include "Canonical_Triples.hpp"
 #include "query/Rdf_IO.hpp"
 
-#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <memory>
-#include <raptor2/raptor2.h>
 
 namespace varnelo::rdf {
 namespace {
@@ -22,72 +20,11 @@ Term ex(const std::string& local) {
     return Term::iri(EX + local);
 }
 
-Term convert(const raptor_term* t) {
-    switch (t->type) {
-    case RAPTOR_TERM_TYPE_URI:
-        return Term::iri(reinterpret_cast<const char*>(raptor_uri_as_string(t->value.uri)));
-    case RAPTOR_TERM_TYPE_BLANK:
-        return Term::blank(reinterpret_cast<const char*>(t->value.blank.string));
-    default:
-        break;
-    }
-    const auto& l = t->value.literal;
-    return Term::literal(
-        std::string(reinterpret_cast<const char*>(l.string), l.string_len),
-        l.datatype ? reinterpret_cast<const char*>(raptor_uri_as_string(l.datatype)) : "",
-        l.language ? std::string(reinterpret_cast<const char*>(l.language), l.language_len) : "");
-}
-
-// Reads the written text back with raptor's own RDF/XML parser, failing on any logged error.
+// Reads the written text back with the shared reader, which refuses any text raptor logs an
+// error for.
 std::vector<Triple> reparse(const std::string& xml) {
-    struct Read {
-        std::vector<Triple> triples;
-        int errors = 0;
-    } read;
-    std::unique_ptr<raptor_world, decltype(&raptor_free_world)> world(raptor_new_world(),
-                                                                      &raptor_free_world);
-    raptor_world_set_log_handler(world.get(), &read, [](void* data, raptor_log_message* m) {
-        if (m->level >= RAPTOR_LOG_LEVEL_ERROR) {
-            ++static_cast<Read*>(data)->errors;
-        }
-    });
-    std::unique_ptr<raptor_parser, decltype(&raptor_free_parser)> parser(
-        raptor_new_parser(world.get(), "rdfxml"), &raptor_free_parser);
-    raptor_parser_set_statement_handler(parser.get(), &read, [](void* data, raptor_statement* s) {
-        static_cast<Read*>(data)->triples.push_back(
-            {convert(s->subject), convert(s->predicate), convert(s->object)});
-    });
-    std::unique_ptr<raptor_uri, decltype(&raptor_free_uri)> base(
-        raptor_new_uri(world.get(), reinterpret_cast<const unsigned char*>("file:///written.rdf")),
-        &raptor_free_uri);
-    raptor_parser_parse_start(parser.get(), base.get());
-    raptor_parser_parse_chunk(parser.get(), reinterpret_cast<const unsigned char*>(xml.data()),
-                              xml.size(), 1);
-    EXPECT_EQ(read.errors, 0) << xml;
-    return read.triples;
+    return parse_rdf_text(xml, Syntax::RdfXml, "file:///written.rdf").triples;
 }
-
-// Blank node labels are not kept by a round trip; everything else is.
-std::vector<std::string> canonical(const std::vector<Triple>& triples) {
-    const auto show = [](const Term& t) {
-        switch (t.kind) {
-        case TermKind::Iri:
-            return "<" + t.value + ">";
-        case TermKind::Blank:
-            return std::string("_");
-        case TermKind::Literal:
-            break;
-        }
-        return "\"" + t.value + "\"@" + t.language + "^^" + t.datatype;
-    };
-    std::vector<std::string> lines;
-    for (const auto& t : triples) {
-        lines.push_back(show(t.subject) + " " + show(t.predicate) + " " + show(t.object));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 std::string root_tag(const std::string& xml) {
     const auto start = xml.find("<rdf:RDF");
     return xml.substr(start, xml.find('>', start) - start);
