@@ -236,6 +236,15 @@ public:
         }
     }
 
+    ~Writer() {
+        // Freeing the stream hands its bytes to output_, also when writing stopped half way.
+        serializer_.reset();
+        stream_.reset();
+        free(output_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
     void declare(const Namespace& ns) {
         const Uri uri(raptor_new_uri(world_.get(), bytes(ns.uri)));
         raptor_serializer_set_namespace(serializer_.get(), uri.get(),
@@ -260,9 +269,7 @@ public:
     std::string finish() {
         raptor_serializer_serialize_end(serializer_.get());
         serializer_.reset();
-        // Freeing the stream hands its bytes to output_.
         stream_.reset();
-        const std::unique_ptr<void, decltype(&free)> owned(output_, &free);
         if (log_.errors > 0) {
             throw std::runtime_error("RDF/XML writing failed: " + log_.first);
         }

@@ -164,6 +164,19 @@ TEST(WriteRdfXml, PredicatesWithAnXmlNameTailAreWritten) {
     EXPECT_EQ(canonical(reparse(write_rdfxml(graph))), canonical(graph.triples));
 }
 
+TEST(WriteRdfXml, RealOntologiesLoseNoTriple) {
+    const auto folder = std::filesystem::path(VARNELO_SHARED) / "ontologies";
+    for (const auto* name : {"pizza.owl", "wine.rdf", "time.rdf", "prov-o.owl", "foaf-0.99.rdf",
+                             "skos.rdf", "dcterms-2012-06-14.rdf"}) {
+        if (!std::filesystem::exists(folder / name)) {
+            GTEST_SKIP() << folder / name << " is absent (shared data lives beside the clone)";
+        }
+        SCOPED_TRACE(name);
+        const auto graph = parse_rdf_file(folder / name, Syntax::RdfXml);
+        EXPECT_EQ(canonical(reparse(write_rdfxml(graph))), canonical(graph.triples));
+    }
+}
+
 TEST(WriteRdfXml, EmptyGraphIsAnEmptyDocument) {
     const auto xml = write_rdfxml(ParsedGraph{});
     EXPECT_THAT(xml, HasSubstr("<rdf:RDF"));
