@@ -107,6 +107,13 @@ std::string plural_of_word(std::string_view word) {
         if (lower == singular) {
             return with_case_of(word, plural);
         }
+        if (lower == plural) {
+            return std::string(word);
+        }
+    }
+    // Already an irregular plural that WordNet knows (alumnae, aardwolves).
+    if (!wordnet::exception_bases(lower, wordnet::Pos::noun).empty()) {
+        return std::string(word);
     }
     // Compounds such as "fireman" or "schoolchild" inflect their last element.
     for (const std::string_view singular : {"man", "child"}) {

@@ -6,14 +6,20 @@
 
 namespace varnelo {
 
+// The tagger model's file name; the build writes it beside the programs.
+inline constexpr const char* tagger_model_file_name = "varnelo-tagger.model";
+
 // Where the language data the analyses need is installed.
 struct LanguageData {
     std::filesystem::path wordnet_dir = "/usr/share/wordnet";
+    std::filesystem::path tagger_model;
 };
 
+// The WordNet database of Debian's wordnet-base and the tagger model beside the running
+// program. A program of the build tree that has no model beside it (a test) uses the build's.
 LanguageData default_language_data();
 
-// One line per missing piece, each saying what is missing and which package provides it.
+// One line per missing piece, each saying what is missing and how to get it.
 std::vector<std::string> missing_language_data(const LanguageData& data);
 
 } // namespace varnelo

@@ -1,4 +1,5 @@
 #include "platform/Regex.hpp"
+#include "platform/nlp/Ascii.hpp"
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
@@ -26,13 +27,6 @@ constexpr std::string_view final_abbreviations[] = {"etc",  "inc", "ltd", "co", 
 
 bool contains(const auto& list, std::string_view word) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
-std::string lower_ascii(std::string_view word) {
-    std::string lower(word);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
 }
 
 bool is_blank(char c) {

@@ -35,6 +35,9 @@ TEST(Inflection, SaysWhenAWordIsNotAPluralNoun) {
     }
     // Irregular plurals WordNet knows beyond the built-in list.
     EXPECT_EQ(singular_noun("aardwolves"), "aardwolf");
+    // An irregular plural stays as it is.
+    EXPECT_EQ(plural_noun("mice"), "mice");
+    EXPECT_EQ(plural_noun("aardwolves"), "aardwolves");
     // A plural of a word nobody has seen still follows the rules.
     EXPECT_EQ(singular_noun("blorks"), "blork");
 }
