@@ -41,7 +41,7 @@ TEST(RdfRead, MalformedFileIsAFailedParseNamingFileAndLine) {
     } catch (const rdf::ParseError& e) {
         std::string message = e.what();
         EXPECT_NE(message.find("malformed.rdf"), std::string::npos) << message;
-        EXPECT_NE(message.find("line"), std::string::npos) << message;
+        EXPECT_NE(message.find("at line 9"), std::string::npos) << message;
     }
     EXPECT_THROW(rdf::parse_rdf_text("@prefix ex: <http://e/> . ex:a ex:b", rdf::Syntax::Turtle,
                                      "http://e/"),
