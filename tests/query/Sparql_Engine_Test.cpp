@@ -113,6 +113,9 @@ TEST(SparqlEngine, SyntaxErrorsGiveLineAndColumn) {
         EXPECT_EQ(e.column, 15);
     }
     EXPECT_THROW(sparql::parse_form("SELECT ?s WHERE { ?s a undeclared:C }"), sparql::SyntaxError);
+    // An aggregate in ORDER BY groups the query, so ?c must be grouped.
+    EXPECT_THROW(sparql::parse_form("SELECT ?c WHERE { ?c ?p ?o } ORDER BY COUNT(?o)"),
+                 sparql::SyntaxError);
 }
 
 TEST(SparqlEngine, FailingUpdateLeavesTheDatasetAsItWas) {
