@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
                  "(Dictionaries, Knowledge_Bases, Results) and print JSON"};
     app.require_subcommand(1);
     varnelo::cli::add_select_command(app);
+    varnelo::cli::add_sparql_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

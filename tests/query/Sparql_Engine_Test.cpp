@@ -1,4 +1,3 @@
-#include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 #include "query/Rdf_IO.hpp"
 #include "query/Sparql_Engine.hpp"

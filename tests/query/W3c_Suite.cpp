@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace varnelo::w3c {
 
@@ -327,8 +328,50 @@ bool read_result_set(Expected& e) {
     return true;
 }
 
+// Tab-separated results: a header of ?names, then one term per cell in Turtle syntax, which the
+// Turtle reader turns into terms when written as the object of a triple.
+Expected read_tsv(const std::string& path) {
+    Expected e;
+    std::istringstream lines(read_file(path));
+    std::string line;
+    std::vector<std::string> names;
+    auto cells = [](const std::string& l) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = l.find('\t', start)) != std::string::npos; start = tab + 1) {
+            out.push_back(l.substr(start, tab - start));
+        }
+        out.push_back(l.substr(start));
+        return out;
+    };
+    std::getline(lines, line);
+    for (const auto& n : cells(line)) {
+        names.push_back(n.substr(1));
+    }
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            continue;
+        }
+        Row row;
+        auto values = cells(line);
+        for (std::size_t i = 0; i < values.size() && i < names.size(); ++i) {
+            if (values[i].empty()) {
+                continue;
+            }
+            auto g = rdf::parse_rdf_text("<http://s> <http://p> " + values[i] + " .",
+                                         rdf::Syntax::Turtle, "http://base/");
+            row[names[i]] = g.triples.at(0).object;
+        }
+        e.rows.push_back(std::move(row));
+    }
+    return e;
+}
+
 Expected read_expected(const std::string& iri) {
     std::string p = path_of(iri);
+    if (p.ends_with(".tsv")) {
+        return read_tsv(p);
+    }
     if (p.ends_with(".srx")) {
         return read_srx(p);
     }
