@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"HashEnd",
                    {ex("Cell"), Term::iri("http://example.org/prop#"), ex("Neuron")},
                    "http://example.org/prop#"},
+        Unwritable{"NulInLiteral",
+                   {ex("Cell"), Term::iri(RDFS + "comment"), Term::literal(std::string("a\0b", 3))},
+                   EX + "Cell"},
+        Unwritable{"ControlCharacterInLiteral",
+                   {ex("Neuron"), Term::iri(RDFS + "label"), Term::literal("bell\x07")},
+                   EX + "Neuron"},
+        Unwritable{"InvalidUtf8InLiteral",
+                   {ex("Neuron"), Term::iri(RDFS + "label"), Term::literal("caf\xe9")},
+                   EX + "Neuron"},
         // raptor would drop every triple of a subject whose only type has no element name.
         Unwritable{"OnlyTypeNumeric",
                    {ex("Organ"), Term::iri(RDF + "type"), Term::iri("http://example.org/t/42")},
@@ -162,6 +171,19 @@ TEST(WriteRdfXml, PredicatesWithAnXmlNameTailAreWritten) {
     graph.triples.push_back({ex("s"), Term::iri(RDF + "type"), Term::iri("http://example.org/7")});
     graph.triples.push_back({ex("s"), Term::iri(RDF + "type"), Term::iri(OWL + "Class")});
     EXPECT_EQ(canonical(reparse(write_rdfxml(graph))), canonical(graph.triples));
+}
+
+TEST(WriteRdfXml, RealOntologiesLoseNoTriple) {
+    const auto folder = std::filesystem::path(VARNELO_SHARED) / "ontologies";
+    for (const auto* name : {"pizza.owl", "wine.rdf", "time.rdf", "prov-o.owl", "foaf-0.99.rdf",
+                             "skos.rdf", "dcterms-2012-06-14.rdf"}) {
+        if (!std::filesystem::exists(folder / name)) {
+            GTEST_SKIP() << folder / name << " is absent (shared data lives beside the clone)";
+        }
+        SCOPED_TRACE(name);
+        const auto graph = parse_rdf_file(folder / name, Syntax::RdfXml);
+        EXPECT_EQ(canonical(reparse(write_rdfxml(graph))), canonical(graph.triples));
+    }
 }
 
 TEST(WriteRdfXml, EmptyGraphIsAnEmptyDocument) {

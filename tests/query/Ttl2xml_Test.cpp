@@ -1,21 +1,14 @@
 #include "Canonical_Triples.hpp"
+#include "Child_Process.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 #include "query/Rdf_IO.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace varnelo::rdf {
 namespace {
@@ -35,49 +28,29 @@ struct Run {
     std::string err;
 };
 
-// Runs the converter from an argument vector (no shell), with its output in files of `scratch`;
-// a run longer than a minute is killed and fails the test.
+// Runs the converter; a run longer than a minute is killed and fails the test.
 Run run_converter(const std::vector<std::string>& arguments, const TempFolder& scratch) {
     std::vector<std::string> args{converter};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const auto out_file = scratch / "stdout.txt";
-    const auto err_file = scratch / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, converter.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const auto out = scratch / "stdout.txt";
+    const auto err = scratch / "stderr.txt";
     Run run;
-    if (spawned != 0) {
+    const pid_t pid = testing::start_process(args, out, err);
+    if (pid == 0) {
         ADD_FAILURE() << "cannot start " << converter;
         return run;
     }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the converter did not finish within a minute";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto status = testing::wait_process(pid, std::chrono::minutes(1));
+    if (!status) {
+        ADD_FAILURE() << "the converter did not finish within a minute";
+        return run;
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_file(out_file);
-    run.err = read_file(err_file);
+    run.status = *status;
+    run.out = read_file(out);
+    run.err = read_file(err);
     return run;
 }
+
 // Converts `turtle` into a fresh folder and checks what every reader of the result relies on:
 // the same triples, each Turtle prefix on the root, and every typed thing a typed element named
 // by its rdf:about, an OWL kind where it has one.
@@ -179,6 +152,19 @@ TEST(Ttl2xml, TurtleThatDoesNotParseFailsNamingTheFileAndWritesNothing) {
     EXPECT_THAT(run.err, HasSubstr(broken));
     EXPECT_THAT(run.err, HasSubstr("line 7"));
     EXPECT_EQ(read_file(scratch / "broken.xml"), "earlier conversion");
+}
+
+TEST(Ttl2xml, GraphThatRdfXmlCannotHoldIsRefusedNamingFileAndPredicate) {
+    const TempFolder scratch;
+    const auto turtle = scratch / "numbered.ttl";
+    write_file_atomically(turtle, "@prefix p: <http://example.org/prop/> .\n"
+                                  "<http://example.org/Cell> p:123 \"lost otherwise\" .\n");
+    const auto run = run_converter(
+        {"--from", "ttl", "--to", "xml", "-o", scratch.path().string(), turtle.string()}, scratch);
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.err, HasSubstr(turtle.string()));
+    EXPECT_THAT(run.err, HasSubstr("<http://example.org/prop/123>"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "numbered.xml"));
 }
 
 TEST(Ttl2xml, MissingInputAndUnexpectedArgumentsAreRefused) {
