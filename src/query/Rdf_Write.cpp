@@ -1,6 +1,7 @@
 #include "query/Rdf_IO.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -32,7 +33,8 @@ bool is_name_char(utf8proc_int32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-std::vector<utf8proc_int32_t> code_points(std::string_view text) {
+// Nothing for text that is not UTF-8.
+std::optional<std::vector<utf8proc_int32_t>> code_points(std::string_view text) {
     std::vector<utf8proc_int32_t> points;
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     utf8proc_ssize_t at = 0;
@@ -41,7 +43,7 @@ std::vector<utf8proc_int32_t> code_points(std::string_view text) {
         utf8proc_int32_t c = -1;
         const auto n = utf8proc_iterate(bytes + at, size - at, &c);
         if (n <= 0) {
-            return {};
+            return std::nullopt;
         }
         points.push_back(c);
         at += n;
@@ -50,7 +52,7 @@ std::vector<utf8proc_int32_t> code_points(std::string_view text) {
 }
 
 bool is_ncname(std::string_view text) {
-    const auto points = code_points(text);
+    const auto points = code_points(text).value_or(std::vector<utf8proc_int32_t>{});
     if (points.empty() || !is_name_start_char(points.front())) {
         return false;
     }
@@ -66,7 +68,7 @@ bool is_ncname(std::string_view text) {
 // an XML name (an NCName) as the local part, and drops whatever has none; the same rule here
 // lets us refuse such a graph instead.
 std::optional<std::string> qname_namespace(std::string_view iri) {
-    const auto points = code_points(iri);
+    const auto points = code_points(iri).value_or(std::vector<utf8proc_int32_t>{});
     std::size_t tail = points.size();
     while (tail > 0 && is_name_char(points[tail - 1])) {
         --tail;
@@ -216,6 +218,41 @@ std::vector<Namespace> declarations(const ParsedGraph& graph) {
     return declared;
 }
 
+// The first character XML 1.0 cannot write (control characters, U+FFFE, U+FFFF), or -1 for
+// invalid UTF-8; nullopt when the text is fine. raptor would cut a literal at U+0000 silently.
+std::optional<utf8proc_int32_t> unwritable_character(std::string_view text) {
+    const auto points = code_points(text);
+    if (!points) {
+        return -1;
+    }
+    for (const auto c : *points) {
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                             (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+        if (!allowed) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+void refuse_unwritable_characters(const std::vector<Triple>& triples) {
+    for (const auto& t : triples) {
+        for (const Term* term : {&t.subject, &t.predicate, &t.object}) {
+            const auto c = unwritable_character(term->value);
+            if (!c) {
+                continue;
+            }
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*c));
+            throw std::runtime_error("RDF/XML cannot hold the triple of <" + t.subject.value +
+                                     "> and <" + t.predicate.value + ">: it holds " +
+                                     (*c < 0 ? std::string("text that is not UTF-8")
+                                             : "the character " + std::string(code)) +
+                                     "; nothing was written");
+        }
+    }
+}
+
 class Writer {
 public:
     explicit Writer(const std::string& base_iri) : world_(raptor_new_world()) {
@@ -317,6 +354,7 @@ private:
 } // namespace
 
 std::string write_rdfxml(const ParsedGraph& graph, const std::string& base_iri) {
+    refuse_unwritable_characters(graph.triples);
     const auto namespaces = declarations(graph);
     const auto first = node_type_triples(graph.triples);
     Writer writer(base_iri);

@@ -14,6 +14,8 @@
 //   }
 //
 // The dataset's prefixes are pre-declared for every text run on it; a PREFIX in the text wins.
+// What the query window runs on top of this (text kind, result shapes, saving, remote queries)
+// is in query/Sparql_Execution.hpp.
 
 #include "query/Rdf_Term.hpp"
 

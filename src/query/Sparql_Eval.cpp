@@ -673,14 +673,14 @@ private:
     // Nodes reachable from `start` by one or more steps (backwards when `reverse`).
     void reach(const Path& step, Id start, bool reverse, std::unordered_set<Id>& seen,
                std::vector<Id>& order) {
-        std::vector<Id> todo{start};
-        while (!todo.empty()) {
-            Id n = todo.back();
-            todo.pop_back();
+        std::vector<Id> pending{start};
+        while (!pending.empty()) {
+            Id n = pending.back();
+            pending.pop_back();
             auto visit = [&](Id next) {
                 if (seen.insert(next).second) {
                     order.push_back(next);
-                    todo.push_back(next);
+                    pending.push_back(next);
                 }
             };
             if (reverse) {

@@ -154,6 +154,19 @@ TEST(Ttl2xml, TurtleThatDoesNotParseFailsNamingTheFileAndWritesNothing) {
     EXPECT_EQ(read_file(scratch / "broken.xml"), "earlier conversion");
 }
 
+TEST(Ttl2xml, GraphThatRdfXmlCannotHoldIsRefusedNamingFileAndPredicate) {
+    const TempFolder scratch;
+    const auto turtle = scratch / "numbered.ttl";
+    write_file_atomically(turtle, "@prefix p: <http://example.org/prop/> .\n"
+                                  "<http://example.org/Cell> p:123 \"lost otherwise\" .\n");
+    const auto run = run_converter(
+        {"--from", "ttl", "--to", "xml", "-o", scratch.path().string(), turtle.string()}, scratch);
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.err, HasSubstr(turtle.string()));
+    EXPECT_THAT(run.err, HasSubstr("<http://example.org/prop/123>"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "numbered.xml"));
+}
+
 TEST(Ttl2xml, MissingInputAndUnexpectedArgumentsAreRefused) {
     const TempFolder scratch;
     const auto dir = scratch.path().string();

@@ -69,6 +69,9 @@ std::string local_ini(const std::filesystem::path& folder, int sql_port, int htt
 class LocalVirtuoso {
 public:
     LocalVirtuoso() : sql_port_(free_port()), http_port_(free_port()) {
+        while (http_port_ == sql_port_) {
+            http_port_ = free_port();
+        }
         const auto ini = folder_ / "virtuoso.ini";
         write_file_atomically(ini, local_ini(folder_.path(), sql_port_, http_port_));
         pid_ = testing::start_process({"virtuoso-t", "+foreground", "+configfile", ini.string()},

@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -34,8 +35,14 @@ std::string ontology_iri(const rdf::ParsedGraph& graph) {
 std::filesystem::path convert(const std::filesystem::path& folder,
                               const std::filesystem::path& turtle) {
     const auto graph = rdf::parse_rdf_file(turtle, rdf::Syntax::Turtle);
+    std::string xml;
+    try {
+        xml = rdf::write_rdfxml(graph, ontology_iri(graph));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(turtle.string() + ": " + e.what());
+    }
     const auto target = folder / (turtle.stem().string() + ".xml");
-    write_file_atomically(target, rdf::write_rdfxml(graph, ontology_iri(graph)));
+    write_file_atomically(target, xml);
     return target;
 }
 
