@@ -64,6 +64,21 @@ void run_on_file(const std::string& name, const std::string& text, bool save) {
     print_json(to_json(label, sparql::form_name(*form), query::execute_graph(graph, text)));
 }
 
+void run(const SparqlOptions& options, const std::string& text) {
+    if (!options.endpoint.empty()) {
+        const auto value =
+            query::execute_wrapper(options.endpoint, text, Settings{}.sparql_timeout_seconds);
+        print_json(to_json(options.endpoint, sparql::form_name(*query::query_form(text)), value));
+        return;
+    }
+    if (options.files.empty()) {
+        throw std::runtime_error("sparql: give --kb FILE... or --endpoint URL");
+    }
+    for (const auto& name : options.files) {
+        run_on_file(name, text, options.save);
+    }
+}
+
 } // namespace
 
 void add_sparql_command(CLI::App& app) {
@@ -81,18 +96,10 @@ void add_sparql_command(CLI::App& app) {
     cmd->add_option("query", options->query_file, "file holding the SPARQL text")->required();
     cmd->callback([options] {
         const std::string text = read_file(options->query_file);
-        if (!options->endpoint.empty()) {
-            const auto value =
-                query::execute_wrapper(options->endpoint, text, Settings{}.sparql_timeout_seconds);
-            print_json(
-                to_json(options->endpoint, sparql::form_name(*query::query_form(text)), value));
-            return;
-        }
-        if (options->files.empty()) {
-            throw std::runtime_error("sparql: give --kb FILE... or --endpoint URL");
-        }
-        for (const auto& name : options->files) {
-            run_on_file(name, text, options->save);
+        try {
+            run(*options, text);
+        } catch (const sparql::SyntaxError& e) {
+            throw std::runtime_error(options->query_file + ": " + e.what());
         }
     });
 }

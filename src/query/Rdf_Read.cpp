@@ -1,6 +1,7 @@
 #include "platform/Files.hpp"
 #include "query/Rdf_IO.hpp"
 
+#include <libxml/parser.h>
 #include <memory>
 #include <raptor2.h>
 
@@ -82,6 +83,34 @@ std::string file_iri(const std::filesystem::path& path) {
     return result;
 }
 
+// raptor hands XML errors on without their line; the XML parser itself knows it.
+void locate_xml_error(std::string_view text, ReadState& state) {
+    struct First {
+        int line = 0;
+        std::string message;
+    } first;
+    xmlSetStructuredErrorFunc(&first, [](void* user, xmlError* e) {
+        auto* f = static_cast<First*>(user);
+        if (f->line == 0 && e && e->line > 0) {
+            f->line = e->line;
+            f->message = e->message ? e->message : "";
+        }
+    });
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOWARNING);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (doc) {
+        xmlFreeDoc(doc);
+    }
+    if (first.line > 0) {
+        while (!first.message.empty() && first.message.back() == '\n') {
+            first.message.pop_back();
+        }
+        state.first_error_line = first.line;
+        state.first_error = "XML error: " + first.message;
+    }
+}
+
 ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_iri,
                   const std::string& source_name) {
     std::unique_ptr<raptor_world, WorldDeleter> world(raptor_new_world());
@@ -105,6 +134,9 @@ ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_
         raptor_parser_parse_chunk(parser.get(), reinterpret_cast<const unsigned char*>(text.data()),
                                   text.size(), 1) != 0;
     if (failed || state.errors > 0) {
+        if (syntax == Syntax::RdfXml && state.first_error_line <= 0) {
+            locate_xml_error(text, state);
+        }
         std::string message =
             source_name + ": not valid " + (syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle");
         if (state.first_error_line > 0) {

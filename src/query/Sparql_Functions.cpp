@@ -399,13 +399,6 @@ Value cast(const std::string& type, const Term& t) {
     auto b = boolean_value(t);
     std::string lex = trim(t.value);
     bool from_string = is_plain_string(t);
-    if (!num && !b && !from_string && t.datatype != xsd + "dateTime") {
-        if (!t.datatype.empty() &&
-            (integer_types.count(local_type(t)) || local_type(t) == "decimal" ||
-             local_type(t) == "float" || local_type(t) == "double" || local_type(t) == "boolean")) {
-            return std::nullopt;
-        }
-    }
     if (type == "boolean") {
         if (b) {
             return boolean(*b);
@@ -643,11 +636,8 @@ int order(const std::optional<Term>& a, const std::optional<Term>& b) {
         if (auto gt = compare(">", *a, *b); gt && *gt) {
             return 1;
         }
-        if (auto eq = compare("=", *a, *b);
-            eq && *eq && !(is_numeric(*a) && a->datatype != b->datatype)) {
-            return 0;
-        }
-        // Plain literals before typed ones, then by datatype and language.
+        // Equal or incomparable values: plain literals before typed ones, then by datatype,
+        // language and lexical form, so the order is total.
         if (a->datatype != b->datatype) {
             return a->datatype < b->datatype ? -1 : 1;
         }
@@ -854,9 +844,6 @@ Value builtin(const std::string& name, const std::vector<Term>& args, const std:
             return Term::literal("");
         }
         std::string part = name == "STRBEFORE" ? s.substr(0, at) : s.substr(at + t.size());
-        if (part.empty() && t.empty() == false && b->language.empty() && a->language.empty()) {
-            return Term::literal("");
-        }
         return string_like(*a, part);
     }
     if (name == "CONCAT") {

@@ -1124,6 +1124,11 @@ private:
         if (!q.having.empty()) {
             q.grouped = true;
         }
+        for (const auto& k : q.order_by) {
+            if (has_aggregate(k.expr)) {
+                q.grouped = true;
+            }
+        }
         if (q.grouped && q.select_all) {
             fail("SELECT * cannot be used with GROUP BY or aggregates");
         }

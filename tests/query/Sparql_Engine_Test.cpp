@@ -41,7 +41,7 @@ TEST(RdfRead, MalformedFileIsAFailedParseNamingFileAndLine) {
     } catch (const rdf::ParseError& e) {
         std::string message = e.what();
         EXPECT_NE(message.find("malformed.rdf"), std::string::npos) << message;
-        EXPECT_NE(message.find("line"), std::string::npos) << message;
+        EXPECT_NE(message.find("at line 9"), std::string::npos) << message;
     }
     EXPECT_THROW(rdf::parse_rdf_text("@prefix ex: <http://e/> . ex:a ex:b", rdf::Syntax::Turtle,
                                      "http://e/"),
@@ -113,6 +113,9 @@ TEST(SparqlEngine, SyntaxErrorsGiveLineAndColumn) {
         EXPECT_EQ(e.column, 15);
     }
     EXPECT_THROW(sparql::parse_form("SELECT ?s WHERE { ?s a undeclared:C }"), sparql::SyntaxError);
+    // An aggregate in ORDER BY groups the query, so ?c must be grouped.
+    EXPECT_THROW(sparql::parse_form("SELECT ?c WHERE { ?c ?p ?o } ORDER BY COUNT(?o)"),
+                 sparql::SyntaxError);
 }
 
 TEST(SparqlEngine, FailingUpdateLeavesTheDatasetAsItWas) {
