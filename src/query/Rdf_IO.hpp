@@ -25,8 +25,9 @@ ParsedGraph parse_rdf_text(std::string_view text, Syntax syntax, const std::stri
 
 // RDF/XML with typed node elements and the given namespaces declared. Refuses, naming the
 // predicate, a graph with a predicate that RDF/XML cannot write (no valid prefixed name), so no
-// triple is ever dropped silently. A non-empty `base_iri` is written as the root's xml:base;
-// IRIs are written absolute either way.
-std::string write_rdfxml(const ParsedGraph& graph, const std::string& base_iri = {});
+// triple is ever dropped silently. The root is laid out as ontology editors write it: the
+// ontology's IRI (when the graph names one) as xml:base and the default namespace ahead of the
+// prefixed ones. IRIs are written absolute.
+std::string write_rdfxml(const ParsedGraph& graph);
 
 } // namespace varnelo::rdf

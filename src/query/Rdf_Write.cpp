@@ -351,13 +351,49 @@ private:
     std::unordered_map<std::string, std::string> blank_labels_;
 };
 
+// The ontology's own IRI, which editors write as xml:base; empty when the graph names none.
+std::string ontology_iri(const std::vector<Triple>& triples) {
+    const std::string ontology = std::string(owl_ns) + "Ontology";
+    for (const auto& t : triples) {
+        if (t.subject.kind == TermKind::Iri && is_type_triple(t) && t.object.value == ontology) {
+            return t.subject.value;
+        }
+    }
+    return {};
+}
+
+// raptor sorts the root's declarations by prefix, the default namespace last. Editors write
+// xml:base and the default namespace first, and the readers of a root tag (the dictionary
+// conversion, the query window's prefix list) skip exactly those two, so move it to the front.
+std::string default_namespace_first(std::string xml) {
+    const std::string tag = "<rdf:RDF ";
+    const auto root = xml.find(tag);
+    if (root == std::string::npos) {
+        return xml;
+    }
+    const auto first = root + tag.size();
+    const auto at = xml.find("xmlns=\"", root);
+    if (at == std::string::npos || at == first || at > xml.find('>', root)) {
+        return xml;
+    }
+    const auto end = xml.find('"', at + 7) + 1;
+    const std::string attribute = xml.substr(at, end - at);
+    auto space = at;
+    while (space > first && (xml[space - 1] == ' ' || xml[space - 1] == '\n')) {
+        --space;
+    }
+    xml.erase(space, end - space);
+    xml.insert(first, attribute + "\n   ");
+    return xml;
+}
+
 } // namespace
 
-std::string write_rdfxml(const ParsedGraph& graph, const std::string& base_iri) {
+std::string write_rdfxml(const ParsedGraph& graph) {
     refuse_unwritable_characters(graph.triples);
     const auto namespaces = declarations(graph);
     const auto first = node_type_triples(graph.triples);
-    Writer writer(base_iri);
+    Writer writer(ontology_iri(graph.triples));
     for (const auto& ns : namespaces) {
         writer.declare(ns);
     }
@@ -369,7 +405,7 @@ std::string write_rdfxml(const ParsedGraph& graph, const std::string& base_iri) 
             }
         }
     }
-    return writer.finish();
+    return default_namespace_first(writer.finish());
 }
 
 } // namespace varnelo::rdf

@@ -1,4 +1,5 @@
 #include "Canonical_Triples.hpp"
+#include "platform/Regex.hpp"
 #include "query/Rdf_IO.hpp"
 
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@
 namespace varnelo::rdf {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -90,11 +92,31 @@ TEST(WriteRdfXml, NamespacesAreDeclaredOnTheRoot) {
     EXPECT_EQ(xml.find("xmlns", xml.find(root) + root.size()), std::string::npos) << xml;
 }
 
-TEST(WriteRdfXml, BaseIsWrittenAndIrisStayAbsolute) {
-    const auto xml = write_rdfxml(cell_ontology(), "http://example.org/cell");
-    EXPECT_THAT(root_tag(xml), HasSubstr("xml:base=\"http://example.org/cell\""));
+TEST(WriteRdfXml, RootIsLaidOutAsEditorsWriteIt) {
+    // Readers of the root tag take ordinary attributes first, then the declarations in order, and
+    // skip the first two: xml:base and the default namespace, as in an editor's file.
+    const auto root = root_tag(write_rdfxml(cell_ontology()));
+    static const Regex attribute(R"re(\s([^\s=]+)="[^"]*")re");
+    std::vector<std::string> ordinary;
+    std::vector<std::string> declarations;
+    for (const auto& name : attribute.find_all(root)) {
+        const auto& qname = *name.groups[1];
+        (qname.starts_with("xmlns") ? declarations : ordinary).push_back(qname);
+    }
+    EXPECT_THAT(ordinary, ElementsAre("xml:base"));
+    ASSERT_FALSE(declarations.empty());
+    EXPECT_EQ(declarations.front(), "xmlns");
+    EXPECT_THAT(root, HasSubstr("xml:base=\"http://example.org/cell#\""));
+    // IRIs stay absolute under the base.
+    const auto xml = write_rdfxml(cell_ontology());
     EXPECT_THAT(xml, HasSubstr("rdf:about=\"http://example.org/cell#Cell\""));
     EXPECT_EQ(canonical(reparse(xml)), canonical(cell_ontology().triples));
+}
+
+TEST(WriteRdfXml, GraphWithoutOntologyHasNoBase) {
+    auto graph = cell_ontology();
+    graph.triples.erase(graph.triples.begin());
+    EXPECT_THAT(root_tag(write_rdfxml(graph)), Not(HasSubstr("xml:base")));
 }
 
 TEST(WriteRdfXml, ClashingAndReservedPrefixesAreNotDeclaredTwice) {

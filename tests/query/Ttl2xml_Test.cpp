@@ -117,8 +117,9 @@ TEST(Ttl2xml, SmallOntologyBecomesTypedElements) {
     EXPECT_THAT(
         xml, HasSubstr("<owl:NamedIndividual rdf:about=\"http://example.org/cell#purkinje42\">"));
     EXPECT_THAT(xml, HasSubstr("<rdfs:subClassOf rdf:resource=\"http://example.org/cell#Cell\"/>"));
-    // The ontology's IRI is the base, an attribute ahead of the namespace declarations.
+    // As an editor writes it: the ontology's IRI as base, the default namespace declared first.
     EXPECT_THAT(xml, HasSubstr("xml:base=\"http://example.org/cell\""));
+    EXPECT_THAT(xml, HasSubstr("<rdf:RDF xmlns=\"http://example.org/cell#\"\n"));
 }
 
 TEST(Ttl2xml, RealOntologiesConvertFaithfully) {

@@ -20,24 +20,12 @@ using namespace varnelo;
 
 constexpr std::string_view usage = "usage: varnelo-ttl2xml --from ttl --to xml -o DIR PATH";
 
-// The ontology's own IRI, as an editor writes it for xml:base; empty when the file names none.
-std::string ontology_iri(const rdf::ParsedGraph& graph) {
-    const rdf::Term type = rdf::Term::iri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
-    const rdf::Term ontology = rdf::Term::iri("http://www.w3.org/2002/07/owl#Ontology");
-    for (const auto& t : graph.triples) {
-        if (t.subject.kind == rdf::TermKind::Iri && t.predicate == type && t.object == ontology) {
-            return t.subject.value;
-        }
-    }
-    return {};
-}
-
 std::filesystem::path convert(const std::filesystem::path& folder,
                               const std::filesystem::path& turtle) {
     const auto graph = rdf::parse_rdf_file(turtle, rdf::Syntax::Turtle);
     std::string xml;
     try {
-        xml = rdf::write_rdfxml(graph, ontology_iri(graph));
+        xml = rdf::write_rdfxml(graph);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(turtle.string() + ": " + e.what());
     }
