@@ -111,7 +111,7 @@ std::vector<TokenView> views(const std::vector<std::string>& tokens) {
     return result;
 }
 
-constexpr std::size_t fixed_count = 20;
+constexpr std::size_t fixed_count = 22;
 constexpr std::size_t feature_count = fixed_count + 4;
 using Features = std::array<std::uint64_t, feature_count>;
 
@@ -151,6 +151,8 @@ TokenFeatures token_features(const std::vector<TokenView>& v, std::size_t i) {
                 feature(20, v[i - 1].lower, w.lower),
                 feature(21, w.lower, v[i + 1].lower),
                 feature(23, w.word),
+                feature(24, std::string(1, char('a' + v[i - 1].shape))),
+                feature(25, std::string(1, char('a' + v[i + 1].shape))),
             },
             fnv(0xcbf29ce484222325ULL ^ 9, w.lower),
             fnv(0xcbf29ce484222325ULL ^ 22, shape)};
