@@ -10,7 +10,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <stdexcept>

@@ -3,7 +3,6 @@
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace varnelo::nlp {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
