@@ -147,6 +147,11 @@ std::string penn_tag(const std::vector<Part>& parts, std::size_t i) {
         const bool proper = part.title && is_capitalised(part.word);
         return tag == "nn" ? (proper ? "NNP" : "NN") : (proper ? "NNPS" : "NNS");
     }
+    // An adjective inside a name is part of the name (New York, Grand Jury).
+    if ((tag == "jj" || tag == "vbn") && part.title && is_capitalised(part.word) &&
+        i + 1 < parts.size() && parts[i + 1].title && is_capitalised(parts[i + 1].word)) {
+        return "NNP";
+    }
     if (tag == "nr" || tag == "nrs") {
         const bool proper = is_capitalised(part.word);
         return tag == "nr" ? (proper ? "NNP" : "NN") : (proper ? "NNPS" : "NNS");

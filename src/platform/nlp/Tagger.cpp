@@ -10,7 +10,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -111,7 +110,7 @@ std::vector<TokenView> views(const std::vector<std::string>& tokens) {
     return result;
 }
 
-constexpr std::size_t fixed_count = 20;
+constexpr std::size_t fixed_count = 22;
 constexpr std::size_t feature_count = fixed_count + 4;
 using Features = std::array<std::uint64_t, feature_count>;
 
@@ -151,6 +150,8 @@ TokenFeatures token_features(const std::vector<TokenView>& v, std::size_t i) {
                 feature(20, v[i - 1].lower, w.lower),
                 feature(21, w.lower, v[i + 1].lower),
                 feature(23, w.word),
+                feature(24, std::string(1, char('a' + v[i - 1].shape))),
+                feature(25, std::string(1, char('a' + v[i + 1].shape))),
             },
             fnv(0xcbf29ce484222325ULL ^ 9, w.lower),
             fnv(0xcbf29ce484222325ULL ^ 22, shape)};
@@ -252,6 +253,7 @@ public:
     // Averages every weight over all the instances seen, which keeps the model from
     // following the last sentences it saw.
     void finish() {
+        std::vector<std::pair<std::uint64_t, TaggerModel::Span>> features;
         for (auto& [f, list] : weights_) {
             const auto begin = std::uint32_t(model_.entries_.size());
             for (const auto& w : list) {
@@ -263,9 +265,10 @@ public:
             }
             const auto count = std::uint32_t(model_.entries_.size()) - begin;
             if (count > 0) {
-                model_.features_.emplace(f, TaggerModel::Span{begin, count});
+                features.emplace_back(f, TaggerModel::Span{begin, count});
             }
         }
+        model_.features_ = TaggerModel::FeatureTable(features);
     }
 
     static std::uint8_t best(const std::array<double, 64>& scores, std::size_t tag_count) {
@@ -304,6 +307,48 @@ private:
     std::array<double, 64> scores_{};
     std::int64_t instances_ = 0;
 };
+
+TaggerModel::FeatureTable::FeatureTable(
+    const std::vector<std::pair<std::uint64_t, Span>>& features) {
+    std::size_t size = 16;
+    while (size < 2 * features.size()) {
+        size *= 2;
+    }
+    slots_.resize(size);
+    mask_ = size - 1;
+    for (const auto& [feature, span] : features) {
+        const auto key = feature | 1;
+        auto at = key & mask_;
+        while (slots_[at].key != 0 && slots_[at].key != key) {
+            at = (at + 1) & mask_;
+        }
+        slots_[at] = {key, span};
+    }
+}
+
+const TaggerModel::Span* TaggerModel::FeatureTable::find(std::uint64_t feature) const {
+    const auto key = feature | 1;
+    for (auto at = key & mask_;; at = (at + 1) & mask_) {
+        if (slots_[at].key == key) {
+            return &slots_[at].span;
+        }
+        if (slots_[at].key == 0) {
+            return nullptr;
+        }
+    }
+}
+
+std::vector<std::pair<std::uint64_t, TaggerModel::Span>> TaggerModel::FeatureTable::sorted() const {
+    std::vector<std::pair<std::uint64_t, Span>> features;
+    for (const auto& slot : slots_) {
+        if (slot.key != 0) {
+            features.emplace_back(slot.key, slot.span);
+        }
+    }
+    std::sort(features.begin(), features.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return features;
+}
 
 TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sentences, int passes) {
     TaggerModel model;
@@ -441,9 +486,9 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& origin
         } else {
             std::fill(scores.begin(), scores.end(), 0.0);
             for (const auto f : with_tags(token_features(v, i + 2), previous, previous2)) {
-                if (const auto found = features_.find(f); found != features_.end()) {
-                    for (std::uint32_t e = 0; e < found->second.count; ++e) {
-                        const auto& entry = entries_[found->second.begin + e];
+                if (const auto* span = features_.find(f)) {
+                    for (std::uint32_t e = 0; e < span->count; ++e) {
+                        const auto& entry = entries_[span->begin + e];
                         scores[entry.tag] += entry.weight;
                     }
                 }
@@ -472,9 +517,7 @@ void TaggerModel::save(const std::filesystem::path& file) const {
         put_string(out, word);
         put(out, tag);
     }
-    std::vector<std::pair<std::uint64_t, Span>> features(features_.begin(), features_.end());
-    std::sort(features.begin(), features.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto features = features_.sorted();
     put(out, std::uint32_t(features.size()));
     for (const auto& [f, span] : features) {
         put(out, f);
@@ -510,11 +553,12 @@ TaggerModel TaggerModel::load(const std::filesystem::path& file) {
         model.tag_dictionary_.emplace(std::move(word), check_tag(in.get<std::uint8_t>()));
     }
     const auto feature_total = in.get<std::uint32_t>();
-    model.features_.reserve(feature_total);
+    std::vector<std::pair<std::uint64_t, Span>> features;
+    features.reserve(feature_total);
     for (std::uint32_t i = 0; i < feature_total; ++i) {
         const auto f = in.get<std::uint64_t>();
         const auto count = in.get<std::uint8_t>();
-        model.features_.emplace(f, Span{std::uint32_t(model.entries_.size()), count});
+        features.emplace_back(f, Span{std::uint32_t(model.entries_.size()), count});
         for (std::uint8_t e = 0; e < count; ++e) {
             const auto tag = check_tag(in.get<std::uint8_t>());
             model.entries_.push_back({tag, in.get<float>()});
@@ -523,6 +567,7 @@ TaggerModel TaggerModel::load(const std::filesystem::path& file) {
     if (!in.at_end()) {
         in.fail("unexpected data after the weights");
     }
+    model.features_ = FeatureTable(features);
     return model;
 }
 

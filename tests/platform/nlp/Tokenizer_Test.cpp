@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"He said \"Go.\" Then he left.", {"He said \"Go.\"", "Then he left."}},
         SentenceCase{"It ends at 5 p.m. Then we rest etc. and stop.",
                      {"It ends at 5 p.m.", "Then we rest etc. and stop."}},
+        SentenceCase{
+            "See No. 5 and Fig. 2 on art. Art is long. I said no. Then I left.",
+            {"See No. 5 and Fig. 2 on art.", "Art is long.", "I said no.", "Then I left."}},
         SentenceCase{"Heading without stop\n\nFirst line of text.",
                      {"Heading without stop", "First line of text."}},
         SentenceCase{"  \n ", {}}));
