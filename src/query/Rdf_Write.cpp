@@ -1,5 +1,6 @@
 #include "query/Rdf_IO.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -362,28 +363,73 @@ std::string ontology_iri(const std::vector<Triple>& triples) {
     return {};
 }
 
-// raptor sorts the root's declarations by prefix, the default namespace last. Editors write
-// xml:base and the default namespace first, and the readers of a root tag (the dictionary
-// conversion, the query window's prefix list) skip exactly those two, so move it to the front.
-std::string default_namespace_first(std::string xml) {
-    const std::string tag = "<rdf:RDF ";
+std::string escape_attribute(std::string_view value) {
+    std::string out;
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Lays the root start tag out as editors write it: the default namespace, then xml:base, then
+// the other declarations. The readers of a root tag (the dictionary conversion, the query
+// window's prefix list) skip exactly the first two attributes. raptor also keeps only one
+// prefix per namespace IRI, so a file declaring both xmlns and xmlns:pizza for the same IRI
+// would lose pizza: on saving; every declaration the graph asked for is put back.
+std::string lay_out_root(std::string xml, const std::vector<Namespace>& namespaces) {
+    const std::string tag = "<rdf:RDF";
     const auto root = xml.find(tag);
     if (root == std::string::npos) {
         return xml;
     }
-    const auto first = root + tag.size();
-    const auto at = xml.find("xmlns=\"", root);
-    if (at == std::string::npos || at == first || at > xml.find('>', root)) {
-        return xml;
+    const auto close = xml.find('>', root);
+    const bool empty_element = xml[close - 1] == '/';
+    const auto attributes_end = empty_element ? close - 1 : close;
+
+    std::vector<std::pair<std::string, std::string>> attributes; // name, quoted value
+    for (auto pos = root + tag.size(); pos < attributes_end;) {
+        const auto name_begin = xml.find_first_not_of(" \n\t\r", pos);
+        if (name_begin == std::string::npos || name_begin >= attributes_end) {
+            break;
+        }
+        const auto equals = xml.find('=', name_begin);
+        const auto value_end = xml.find('"', equals + 2) + 1;
+        attributes.emplace_back(xml.substr(name_begin, equals - name_begin),
+                                xml.substr(equals + 1, value_end - equals - 1));
+        pos = value_end;
     }
-    const auto end = xml.find('"', at + 7) + 1;
-    const std::string attribute = xml.substr(at, end - at);
-    auto space = at;
-    while (space > first && (xml[space - 1] == ' ' || xml[space - 1] == '\n')) {
-        --space;
+    const auto declared = [&](const std::string& name) {
+        return std::any_of(attributes.begin(), attributes.end(),
+                           [&](const auto& a) { return a.first == name; });
+    };
+    for (const auto& ns : namespaces) {
+        const auto name = ns.prefix.empty() ? std::string("xmlns") : "xmlns:" + ns.prefix;
+        if (!declared(name)) {
+            attributes.emplace_back(name, "\"" + escape_attribute(ns.uri) + "\"");
+        }
     }
-    xml.erase(space, end - space);
-    xml.insert(first, attribute + "\n   ");
+    const auto rank = [](const std::string& name) {
+        return name == "xmlns" ? 0 : name == "xml:base" ? 1 : 2;
+    };
+    std::stable_sort(attributes.begin(), attributes.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    std::string laid_out = tag;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        laid_out += (i == 0 ? " " : "\n   ") + attributes[i].first + "=" + attributes[i].second;
+    }
+    xml.replace(root, attributes_end - root, laid_out);
     return xml;
 }
 
@@ -405,7 +451,7 @@ std::string write_rdfxml(const ParsedGraph& graph) {
             }
         }
     }
-    return default_namespace_first(writer.finish());
+    return lay_out_root(writer.finish(), namespaces);
 }
 
 } // namespace varnelo::rdf

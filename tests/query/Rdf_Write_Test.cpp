@@ -113,6 +113,18 @@ TEST(WriteRdfXml, RootIsLaidOutAsEditorsWriteIt) {
     EXPECT_EQ(canonical(reparse(xml)), canonical(cell_ontology().triples));
 }
 
+TEST(WriteRdfXml, TwoPrefixesForOneNamespaceBothSurvive) {
+    // Editors declare the ontology's namespace twice (default and named); a query written with
+    // the named prefix must still work after the file is saved.
+    auto graph = cell_ontology();
+    graph.namespaces.push_back({"cell", EX});
+    const auto root = root_tag(write_rdfxml(graph));
+    EXPECT_THAT(root, HasSubstr("xmlns=\"" + EX + "\""));
+    EXPECT_THAT(root, HasSubstr("xmlns:cell=\"" + EX + "\""));
+    const auto again = reparse(write_rdfxml(graph));
+    EXPECT_EQ(canonical(again), canonical(graph.triples));
+}
+
 TEST(WriteRdfXml, GraphWithoutOntologyHasNoBase) {
     auto graph = cell_ontology();
     graph.triples.erase(graph.triples.begin());
