@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     varnelo::cli::add_select_command(app);
     varnelo::cli::add_tag_command(app);
     varnelo::cli::add_wordnet_command(app);
+    varnelo::cli::add_analyze_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
