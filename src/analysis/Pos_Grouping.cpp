@@ -40,28 +40,19 @@ std::string_view pos_group_of_tag(std::string_view tag) {
 }
 
 TaggedText group_tagged_tokens(const std::vector<std::pair<std::string, std::string>>& tagged) {
-    // Words per tag, tags in order of first appearance: the groups are filled tag by tag.
-    ordered_map<std::string, std::vector<std::string>> words_by_tag;
     TaggedText result{empty_pos_groups(), {}};
+    std::unordered_map<std::string_view, std::unordered_set<std::string>> seen;
     for (const auto& [token, tag] : tagged) {
         auto word = text_pieces::remove_ascii_punctuation(to_lower(token), true);
         if (word.empty()) {
             continue;
         }
         ++result.counts[word];
-        words_by_tag[tag].push_back(std::move(word));
-    }
-    std::unordered_map<std::string_view, std::unordered_set<std::string>> seen;
-    for (const auto& [tag, words] : words_by_tag) {
+        // Sets in the grouping's terms; listed in the order the words first appear in the
+        // text, so every listing and candidate built from them is the same from run to run.
         const auto group = pos_group_of_tag(tag);
-        if (group.empty()) {
-            continue;
-        }
-        auto& members = result.groups[std::string(group)];
-        for (const auto& word : words) {
-            if (seen[group].insert(word).second) {
-                members.push_back(word);
-            }
+        if (!group.empty() && seen[group].insert(word).second) {
+            result.groups[std::string(group)].push_back(std::move(word));
         }
     }
     return result;

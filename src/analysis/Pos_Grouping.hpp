@@ -15,8 +15,7 @@ namespace varnelo {
 inline constexpr std::array<std::string_view, 11> pos_group_names{
     "NOUN", "PROPN", "VERB", "ADJ", "ADP", "ADV", "DET", "PRONOUN", "CON", "GERUND", "CD"};
 
-// Group name to its distinct lower-case words, in the order they were first grouped, so that
-// every listing built from the groups is the same from run to run.
+// Group name to its distinct lower-case words, in the order they first appear in the text.
 using PosGroups = ordered_map<std::string, std::vector<std::string>>;
 // Lower-case word to the number of its tokens in the text, in order of first appearance.
 using OccurrenceCounts = ordered_map<std::string, std::size_t>;

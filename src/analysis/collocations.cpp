@@ -112,28 +112,23 @@ Words instance_phrases(std::string_view text, const Words& proper_nouns, const W
 
     auto tokens = tp::split_at(tp::replace_all(to_lower(text), "\n", ""), ' ');
     tokens.emplace_back(" "); // ends the last phrase
-    std::unordered_map<std::string, std::vector<std::size_t>> positions;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        positions[tokens[i]].push_back(i);
-    }
+    const std::unordered_set<std::string> starters(proper_nouns.begin(), proper_nouns.end());
 
+    // Walked in text order, so the phrases come in the order they first appear.
     Words recorded;
-    for (const auto& noun : proper_nouns) {
-        const auto found = positions.find(noun);
-        if (found == positions.end()) {
+    for (std::size_t start = 0; start < tokens.size(); ++start) {
+        if (!starters.contains(tokens[start])) {
             continue;
         }
-        for (const auto start : found->second) {
-            Words phrase{noun};
-            for (auto next = start + 1; next < tokens.size() && extenders.contains(tokens[next]);
-                 ++next) {
-                phrase.push_back(tokens[next]);
-            }
-            if (one_of(connectors, phrase.back())) {
-                phrase.pop_back();
-            }
-            recorded.push_back(tp::join(phrase, " "));
+        Words phrase{tokens[start]};
+        for (auto next = start + 1; next < tokens.size() && extenders.contains(tokens[next]);
+             ++next) {
+            phrase.push_back(tokens[next]);
         }
+        if (one_of(connectors, phrase.back())) {
+            phrase.pop_back();
+        }
+        recorded.push_back(tp::join(phrase, " "));
     }
     recorded = distinct(recorded);
 
@@ -363,13 +358,15 @@ BigramCandidates create_phrases_1(std::string_view unmatched, const PosGroups& g
 
 std::vector<std::string> create_phrases_2(std::string_view text, const MatchMap& matched_terms) {
     const auto words = tp::split_whitespace(text);
-    Words runs;
+    // Each run with the position of its first word: phrases are listed in the order they
+    // first appear in the text.
+    std::vector<std::pair<std::size_t, std::string>> runs;
     for (std::size_t length = 3; length <= 5; ++length) {
         for (std::size_t start = 0; start + length <= words.size(); ++start) {
             auto run = joined_range(words, start, start + length);
             // Only a run between two stopwords exactly as written is not a phrase of its own.
             if (!(nlp::is_stopword(run.front()) && nlp::is_stopword(run.back()))) {
-                runs.push_back(tp::join(run, " "));
+                runs.emplace_back(start, tp::join(run, " "));
             }
             auto first = run.begin();
             auto last = run.end();
@@ -380,12 +377,19 @@ std::vector<std::string> create_phrases_2(std::string_view text, const MatchMap&
                 --last;
             }
             if (last - first >= 3) {
-                runs.push_back(tp::join(Words(first, last), " "));
+                runs.emplace_back(start + static_cast<std::size_t>(first - run.begin()),
+                                  tp::join(Words(first, last), " "));
             }
         }
     }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Words in_text_order;
+    for (auto& [start, run] : runs) {
+        in_text_order.push_back(std::move(run));
+    }
     Words phrases;
-    for (const auto& phrase : distinct(runs)) {
+    for (const auto& phrase : distinct(in_text_order)) {
         if (!holds_inner_mark(phrase) && !matched_terms.contains(phrase)) {
             phrases.push_back(without_trailing_mark(phrase));
         }

@@ -10,6 +10,7 @@ using Words = std::vector<std::string>;
 TEST(PosGrouping, WordsAreCleanedGroupedByTagAndCounted) {
     const auto tagged = group_tagged_tokens({
         {"The", "DT"},
+        {"Walls", "NNS"},
         {"light", "NN"},
         {"e-mail", "NN"},
         {"U.S.", "NNP"},
@@ -27,7 +28,8 @@ TEST(PosGrouping, WordsAreCleanedGroupedByTagAndCounted) {
         {"divide", "VBP"},
     });
     const PosGroups expected{
-        {"NOUN", {"light", "e-mail", "cell", "cells"}},
+        // In the order of the text, not of the tags.
+        {"NOUN", {"walls", "light", "e-mail", "cell", "cells"}},
         {"PROPN", {"us"}},
         {"VERB", {"divide"}},
         {"ADJ", {"light"}},
@@ -46,7 +48,7 @@ TEST(PosGrouping, WordsAreCleanedGroupedByTagAndCounted) {
     EXPECT_EQ(tagged.counts.at("to"), 1u);
     EXPECT_EQ(tagged.counts.at("will"), 1u);
     EXPECT_FALSE(tagged.counts.contains(""));
-    EXPECT_EQ(tagged.counts.size(), 14u);
+    EXPECT_EQ(tagged.counts.size(), 15u);
 }
 
 TEST(PosGrouping, TagTable) {

@@ -46,8 +46,9 @@ TEST(CreatePhrases1, PairsAreClassifiedByTheFirstRuleThatHolds) {
 }
 
 TEST(CreatePhrases2, RunsOfThreeToFiveWordsWithoutInnerMarks) {
+    // In the order the phrases first appear in the text, shorter ones first.
     EXPECT_EQ(create_phrases_2("the plant cell wall.", {}),
-              (Words{"the plant cell", "plant cell wall", "the plant cell wall"}));
+              (Words{"the plant cell", "the plant cell wall", "plant cell wall"}));
     EXPECT_TRUE(create_phrases_2("plant cells, grow fast", {}).empty());
     // Both ends stopwords as written: only a capital saves the run.
     EXPECT_TRUE(create_phrases_2("in cell of", {}).empty());
