@@ -1,6 +1,7 @@
 // Accuracy and speed of the part-of-speech tagger: Brown's held-out tenth (the domain it was
 // trained on), the UD English-EWT test split (web text, never trained or tuned on) and tokens
-// per second. Accuracies are reported as counters of a single run.
+// per second; also the speed of the tokenizer and of WordNet look-ups. Accuracies are reported
+// as counters of a single run.
 
 #include "platform/Files.hpp"
 #include "platform/nlp/Brown_Tags.hpp"
@@ -158,11 +159,30 @@ void TokenizingSpeed(benchmark::State& state) {
     state.SetItemsProcessed(tokens);
 }
 
+// WordNet look-ups as the partial matching makes them: every word of a text, through its base
+// forms. The first call also reads the database.
+void WordNetLookups(benchmark::State& state) {
+    const auto sentences = brown_held_out();
+    synsets("warm");
+    std::int64_t words = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sentences.size(); i += 10) {
+            for (const auto& word : sentences[i].words) {
+                benchmark::DoNotOptimize(synsets(word));
+                benchmark::DoNotOptimize(lemmatize_noun(word));
+                ++words;
+            }
+        }
+    }
+    state.SetItemsProcessed(words);
+}
+
 BENCHMARK(BrownHeldOut)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(EwtTest)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(EwtDev)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(TaggingSpeed)->Unit(benchmark::kSecond)->MinTime(3);
 BENCHMARK(TokenizingSpeed)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(WordNetLookups)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 } // namespace varnelo::nlp

@@ -147,6 +147,11 @@ std::string penn_tag(const std::vector<Part>& parts, std::size_t i) {
         const bool proper = part.title && is_capitalised(part.word);
         return tag == "nn" ? (proper ? "NNP" : "NN") : (proper ? "NNPS" : "NNS");
     }
+    // An adjective inside a name is part of the name (New York, Grand Jury).
+    if ((tag == "jj" || tag == "vbn") && part.title && is_capitalised(part.word) &&
+        i + 1 < parts.size() && parts[i + 1].title && is_capitalised(parts[i + 1].word)) {
+        return "NNP";
+    }
     if (tag == "nr" || tag == "nrs") {
         const bool proper = is_capitalised(part.word);
         return tag == "nr" ? (proper ? "NNP" : "NN") : (proper ? "NNPS" : "NNS");
@@ -258,11 +263,12 @@ bool add_parts(const BrownToken& token, std::vector<Part>& parts) {
 
 std::string punctuation_tag(std::string_view token) {
     static const std::pair<std::string_view, std::string_view> marks[] = {
-        {".", "."},     {"?", "."},     {"!", "."},     {",", ","},     {";", ":"},
-        {":", ":"},     {"--", ":"},    {"...", ":"},   {"-", ":"},     {"``", "``"},
-        {"''", "''"},   {"`", "``"},    {"'", "''"},    {"\"", "''"},   {"(", "-LRB-"},
-        {"[", "-LRB-"}, {"{", "-LRB-"}, {")", "-RRB-"}, {"]", "-RRB-"}, {"}", "-RRB-"},
-        {"$", "$"},     {"#", "#"},     {"%", "NN"},    {"&", "CC"},
+        {".", "."},      {"?", "."},      {"!", "."},     {",", ","},     {";", ":"},
+        {":", ":"},      {"--", ":"},     {"...", ":"},   {"-", ":"},     {"``", "``"},
+        {"''", "''"},    {"`", "``"},     {"'", "''"},    {"\"", "''"},   {"(", "-LRB-"},
+        {"[", "-LRB-"},  {"{", "-LRB-"},  {")", "-RRB-"}, {"]", "-RRB-"}, {"}", "-RRB-"},
+        {"$", "$"},      {"#", "#"},      {"%", "NN"},    {"&", "CC"},    {"\u2014", ":"},
+        {"\u2013", ":"}, {"\u2026", ":"},
     };
     for (const auto& [mark, tag] : marks) {
         if (token == mark) {

@@ -3,9 +3,7 @@
 #include "platform/nlp/WordNet.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <unordered_map>
 
 namespace varnelo::nlp {
 

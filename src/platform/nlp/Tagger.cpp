@@ -10,7 +10,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -111,43 +110,63 @@ std::vector<TokenView> views(const std::vector<std::string>& tokens) {
     return result;
 }
 
-constexpr std::size_t feature_count = 24;
+constexpr std::size_t fixed_count = 22;
+constexpr std::size_t feature_count = fixed_count + 4;
 using Features = std::array<std::uint64_t, feature_count>;
 
-// The features of token `i` (an index into `v`, past the two start marks) given the tags
-// already chosen for the two tokens before it.
-Features features_at(const std::vector<TokenView>& v, std::size_t i, std::string_view previous,
-                     std::string_view previous2) {
+// The features of one token that do not depend on the tags chosen before it; training works
+// them out once for all its passes.
+struct TokenFeatures {
+    std::array<std::uint64_t, fixed_count> fixed;
+    // Hashes of the word and of its shape, each still to be joined with the previous tag.
+    std::uint64_t word_then_tag;
+    std::uint64_t shape_then_tag;
+};
+
+// Token `i` is an index into `v`, past the two start marks.
+TokenFeatures token_features(const std::vector<TokenView>& v, std::size_t i) {
     const auto& w = v[i];
     const std::string_view lower_word = w.plain;
     const std::string wordnet(1, char('a' + w.wordnet));
     const std::string shape(1, char('a' + w.shape));
-    return {
-        feature(0, "bias"),
-        feature(1, w.lower),
-        feature(2, suffix(lower_word, 3)),
-        feature(3, suffix(lower_word, 2)),
-        feature(4, suffix(lower_word, 1)),
-        feature(5, suffix(lower_word, 4)),
-        feature(6, std::string_view(w.word).substr(0, 1)),
-        feature(7, previous),
-        feature(8, previous2, previous),
-        feature(9, previous, w.lower),
-        feature(10, v[i - 1].lower),
-        feature(11, suffix(v[i - 1].plain, 3)),
-        feature(12, v[i - 2].lower),
-        feature(13, v[i + 1].lower),
-        feature(14, suffix(v[i + 1].plain, 3)),
-        feature(15, v[i + 2].lower),
-        feature(16, shape),
-        feature(17, wordnet),
-        feature(18, wordnet, suffix(lower_word, 3)),
-        feature(19, std::string(1, char('a' + v[i + 1].wordnet))),
-        feature(20, v[i - 1].lower, w.lower),
-        feature(21, w.lower, v[i + 1].lower),
-        feature(22, shape, previous),
-        feature(23, w.word),
-    };
+    return {{
+                feature(0, "bias"),
+                feature(1, w.lower),
+                feature(2, suffix(lower_word, 3)),
+                feature(3, suffix(lower_word, 2)),
+                feature(4, suffix(lower_word, 1)),
+                feature(5, suffix(lower_word, 4)),
+                feature(6, std::string_view(w.word).substr(0, 1)),
+                feature(10, v[i - 1].lower),
+                feature(11, suffix(v[i - 1].plain, 3)),
+                feature(12, v[i - 2].lower),
+                feature(13, v[i + 1].lower),
+                feature(14, suffix(v[i + 1].plain, 3)),
+                feature(15, v[i + 2].lower),
+                feature(16, shape),
+                feature(17, wordnet),
+                feature(18, wordnet, suffix(lower_word, 3)),
+                feature(19, std::string(1, char('a' + v[i + 1].wordnet))),
+                feature(20, v[i - 1].lower, w.lower),
+                feature(21, w.lower, v[i + 1].lower),
+                feature(23, w.word),
+                feature(24, std::string(1, char('a' + v[i - 1].shape))),
+                feature(25, std::string(1, char('a' + v[i + 1].shape))),
+            },
+            fnv(0xcbf29ce484222325ULL ^ 9, w.lower),
+            fnv(0xcbf29ce484222325ULL ^ 22, shape)};
+}
+
+// All the features of a token, given the tags chosen for the two tokens before it.
+Features with_tags(const TokenFeatures& token, std::string_view previous,
+                   std::string_view previous2) {
+    Features all;
+    std::copy(token.fixed.begin(), token.fixed.end(), all.begin());
+    all[fixed_count] = feature(7, previous);
+    all[fixed_count + 1] = feature(8, previous2, previous);
+    all[fixed_count + 2] = fnv(token.word_then_tag, previous);
+    all[fixed_count + 3] = fnv(token.shape_then_tag, previous);
+    return all;
 }
 
 template <typename T> void put(std::string& out, T value) {
@@ -234,6 +253,7 @@ public:
     // Averages every weight over all the instances seen, which keeps the model from
     // following the last sentences it saw.
     void finish() {
+        std::vector<std::pair<std::uint64_t, TaggerModel::Span>> features;
         for (auto& [f, list] : weights_) {
             const auto begin = std::uint32_t(model_.entries_.size());
             for (const auto& w : list) {
@@ -245,9 +265,10 @@ public:
             }
             const auto count = std::uint32_t(model_.entries_.size()) - begin;
             if (count > 0) {
-                model_.features_.emplace(f, TaggerModel::Span{begin, count});
+                features.emplace_back(f, TaggerModel::Span{begin, count});
             }
         }
+        model_.features_ = TaggerModel::FeatureTable(features);
     }
 
     static std::uint8_t best(const std::array<double, 64>& scores, std::size_t tag_count) {
@@ -286,6 +307,48 @@ private:
     std::array<double, 64> scores_{};
     std::int64_t instances_ = 0;
 };
+
+TaggerModel::FeatureTable::FeatureTable(
+    const std::vector<std::pair<std::uint64_t, Span>>& features) {
+    std::size_t size = 16;
+    while (size < 2 * features.size()) {
+        size *= 2;
+    }
+    slots_.resize(size);
+    mask_ = size - 1;
+    for (const auto& [feature, span] : features) {
+        const auto key = feature | 1;
+        auto at = key & mask_;
+        while (slots_[at].key != 0 && slots_[at].key != key) {
+            at = (at + 1) & mask_;
+        }
+        slots_[at] = {key, span};
+    }
+}
+
+const TaggerModel::Span* TaggerModel::FeatureTable::find(std::uint64_t feature) const {
+    const auto key = feature | 1;
+    for (auto at = key & mask_;; at = (at + 1) & mask_) {
+        if (slots_[at].key == key) {
+            return &slots_[at].span;
+        }
+        if (slots_[at].key == 0) {
+            return nullptr;
+        }
+    }
+}
+
+std::vector<std::pair<std::uint64_t, TaggerModel::Span>> TaggerModel::FeatureTable::sorted() const {
+    std::vector<std::pair<std::uint64_t, Span>> features;
+    for (const auto& slot : slots_) {
+        if (slot.key != 0) {
+            features.emplace_back(slot.key, slot.span);
+        }
+    }
+    std::sort(features.begin(), features.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return features;
+}
 
 TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sentences, int passes) {
     TaggerModel model;
@@ -335,6 +398,20 @@ TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sent
     }
     model.tag_dictionary_.insert(lower_forms.begin(), lower_forms.end());
 
+    std::vector<TokenFeatures> fixed;
+    std::vector<std::size_t> first_token;
+    for (const auto& sentence : sentences) {
+        first_token.push_back(fixed.size());
+        std::vector<std::string> words;
+        for (const auto& token : sentence) {
+            words.push_back(token.first);
+        }
+        const auto v = views(words);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            fixed.push_back(token_features(v, i + 2));
+        }
+    }
+
     std::vector<std::size_t> order(sentences.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
@@ -349,22 +426,18 @@ TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sent
         }
         for (const auto index : order) {
             const auto& sentence = sentences[index];
-            std::vector<std::string> words;
-            for (const auto& token : sentence) {
-                words.push_back(token.first);
-            }
-            const auto v = views(words);
+            const auto* token = &fixed[first_token[index]];
             std::string previous = "-START-", previous2 = "-START2-";
-            for (std::size_t i = 0; i < sentence.size(); ++i) {
+            for (std::size_t i = 0; i < sentence.size(); ++i, ++token) {
                 const auto truth = tag_index.at(sentence[i].second);
                 std::uint8_t guess;
-                if (const auto known = model.tag_dictionary_.find(words[i]);
+                if (const auto known = model.tag_dictionary_.find(sentence[i].first);
                     known != model.tag_dictionary_.end()) {
                     guess = known->second;
-                } else if (!punctuation_tag(words[i]).empty()) {
+                } else if (!punctuation_tag(sentence[i].first).empty()) {
                     guess = truth;
                 } else {
-                    const auto features = features_at(v, i + 2, previous, previous2);
+                    const auto features = with_tags(*token, previous, previous2);
                     guess = trainer.predict(features);
                     trainer.update(truth, guess, features);
                 }
@@ -377,7 +450,17 @@ TaggerModel TaggerModel::train(const std::vector<std::vector<TaggedToken>>& sent
     return model;
 }
 
-std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& tokens) const {
+std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& original) const {
+    // Edited text, which the model learnt from, writes the apostrophe plainly.
+    std::vector<std::string> tokens;
+    tokens.reserve(original.size());
+    for (const auto& token : original) {
+        auto& plain = tokens.emplace_back(token);
+        for (auto at = plain.find("\u2019"); at != std::string::npos;
+             at = plain.find("\u2019", at)) {
+            plain.replace(at, 3, "'");
+        }
+    }
     const auto v = views(tokens);
     std::vector<TaggedToken> tagged;
     tagged.reserve(tokens.size());
@@ -394,7 +477,7 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& tokens
         if (!fixed.empty()) {
             previous2 = std::move(previous);
             previous = fixed;
-            tagged.emplace_back(tokens[i], std::move(fixed));
+            tagged.emplace_back(original[i], std::move(fixed));
             continue;
         }
         std::uint8_t chosen;
@@ -402,17 +485,17 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& tokens
             chosen = known->second;
         } else {
             std::fill(scores.begin(), scores.end(), 0.0);
-            for (const auto f : features_at(v, i + 2, previous, previous2)) {
-                if (const auto found = features_.find(f); found != features_.end()) {
-                    for (std::uint32_t e = 0; e < found->second.count; ++e) {
-                        const auto& entry = entries_[found->second.begin + e];
+            for (const auto f : with_tags(token_features(v, i + 2), previous, previous2)) {
+                if (const auto* span = features_.find(f)) {
+                    for (std::uint32_t e = 0; e < span->count; ++e) {
+                        const auto& entry = entries_[span->begin + e];
                         scores[entry.tag] += entry.weight;
                     }
                 }
             }
             chosen = PerceptronTrainer::best(scores, tags_.size());
         }
-        tagged.emplace_back(tokens[i], tags_[chosen]);
+        tagged.emplace_back(original[i], tags_[chosen]);
         previous2 = std::move(previous);
         previous = tags_[chosen];
     }
@@ -434,9 +517,7 @@ void TaggerModel::save(const std::filesystem::path& file) const {
         put_string(out, word);
         put(out, tag);
     }
-    std::vector<std::pair<std::uint64_t, Span>> features(features_.begin(), features_.end());
-    std::sort(features.begin(), features.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto features = features_.sorted();
     put(out, std::uint32_t(features.size()));
     for (const auto& [f, span] : features) {
         put(out, f);
@@ -472,11 +553,12 @@ TaggerModel TaggerModel::load(const std::filesystem::path& file) {
         model.tag_dictionary_.emplace(std::move(word), check_tag(in.get<std::uint8_t>()));
     }
     const auto feature_total = in.get<std::uint32_t>();
-    model.features_.reserve(feature_total);
+    std::vector<std::pair<std::uint64_t, Span>> features;
+    features.reserve(feature_total);
     for (std::uint32_t i = 0; i < feature_total; ++i) {
         const auto f = in.get<std::uint64_t>();
         const auto count = in.get<std::uint8_t>();
-        model.features_.emplace(f, Span{std::uint32_t(model.entries_.size()), count});
+        features.emplace_back(f, Span{std::uint32_t(model.entries_.size()), count});
         for (std::uint8_t e = 0; e < count; ++e) {
             const auto tag = check_tag(in.get<std::uint8_t>());
             model.entries_.push_back({tag, in.get<float>()});
@@ -485,6 +567,7 @@ TaggerModel TaggerModel::load(const std::filesystem::path& file) {
     if (!in.at_end()) {
         in.fail("unexpected data after the weights");
     }
+    model.features_ = FeatureTable(features);
     return model;
 }
 

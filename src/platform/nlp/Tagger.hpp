@@ -36,10 +36,29 @@ private:
     };
     friend class PerceptronTrainer;
 
+    // Open addressing over the feature hashes: one probe into one array usually finds a
+    // feature, which is most of what tagging costs. The hashes are well mixed already, so
+    // their low bits pick the slot.
+    class FeatureTable {
+    public:
+        explicit FeatureTable(const std::vector<std::pair<std::uint64_t, Span>>& features = {});
+        const Span* find(std::uint64_t feature) const;
+        // Every feature, by ascending hash.
+        std::vector<std::pair<std::uint64_t, Span>> sorted() const;
+
+    private:
+        struct Slot {
+            std::uint64_t key = 0; // the hash with its lowest bit set; 0 marks a free slot
+            Span span{};
+        };
+        std::vector<Slot> slots_;
+        std::size_t mask_ = 0;
+    };
+
     std::vector<std::string> tags_;
     // Frequent words that always had the same tag skip the model.
     std::unordered_map<std::string, std::uint8_t> tag_dictionary_;
-    std::unordered_map<std::uint64_t, Span> features_;
+    FeatureTable features_;
     std::vector<Entry> entries_;
 };
 

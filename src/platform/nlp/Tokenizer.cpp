@@ -3,7 +3,6 @@
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace varnelo::nlp {
@@ -13,13 +12,17 @@ namespace {
 // Abbreviations after which a full stop never ends a sentence: titles and references are always
 // followed by what they introduce.
 constexpr std::string_view inner_abbreviations[] = {
-    "mr",   "mrs",  "ms",  "dr",   "prof", "st",     "sr",  "jr",   "gen",  "col",  "capt",
-    "lt",   "sgt",  "cpl", "adm",  "rev",  "hon",    "sen", "rep",  "gov",  "pres", "messrs",
-    "mme",  "mlle", "fig", "figs", "no",   "nos",    "vol", "vols", "pp",   "p",    "ed",
-    "eds",  "cf",   "vs",  "viz",  "al",   "approx", "ca",  "eq",   "eqs",  "ref",  "refs",
-    "ch",   "sec",  "art", "jan",  "feb",  "mar",    "apr", "jun",  "jul",  "aug",  "sep",
-    "sept", "oct",  "nov", "dec",  "mt",   "ft",     "ave", "blvd", "dept", "univ", "assn",
-    "nat",  "natl", "int", "intl", "ph.d", "e.g",    "i.e", "op",   "cit",  "ibid", "resp"};
+    "mr",     "mrs", "ms",   "dr",  "prof", "st",   "sr",   "jr",     "gen",  "col",
+    "capt",   "lt",  "sgt",  "cpl", "adm",  "rev",  "hon",  "sen",    "gov",  "pres",
+    "messrs", "mme", "mlle", "cf",  "vs",   "viz",  "al",   "approx", "ca",   "jan",
+    "feb",    "mar", "apr",  "jun", "jul",  "aug",  "sep",  "sept",   "oct",  "nov",
+    "dec",    "mt",  "ft",   "ave", "blvd", "dept", "univ", "assn",   "natl", "intl",
+    "ph.d",   "e.g", "i.e",  "cit", "ibid", "resp"};
+
+// Abbreviations that are also words ("no", "art"): they go on only into a number (No. 5).
+constexpr std::string_view numbered_abbreviations[] = {"no",   "nos", "vol", "vols", "pp",   "fig",
+                                                       "figs", "eq",  "eqs", "ref",  "refs", "ch",
+                                                       "sec",  "art", "op",  "ed",   "eds"};
 
 // Abbreviations that often end a sentence: a following capital starts a new one.
 constexpr std::string_view final_abbreviations[] = {"etc",  "inc", "ltd", "co", "corp",
@@ -100,6 +103,9 @@ bool ends_sentence(std::string_view token, std::string_view next) {
     if (contains(inner_abbreviations, lower)) {
         return false;
     }
+    if (contains(numbered_abbreviations, lower)) {
+        return !std::isdigit((unsigned char)first_character(next));
+    }
     if (contains(final_abbreviations, lower)) {
         return starts_upper_case(next);
     }
@@ -171,13 +177,16 @@ const std::vector<Rule>& treebank_rules() {
         // Brackets and dashes.
         add(R"([\]\[(){}<>])", " $0 ");
         add(R"(--)", " -- ");
+        // Typographic dashes and ellipsis are marks of their own, like "--" and "...".
+        add("[\u2014\u2013\u2026]", " $0 ");
         // Closing double quotes.
         add(R"(")", " '' ");
         add("\xE2\x80\x9D", " '' ");
         add(R"((\S)(''))", "$1 $2 ");
         // Clitics.
-        add(R"(([^' ])('[sS]|'[mM]|'[dD]|') )", "$1 $2 ");
-        add(R"(([^' ])('ll|'LL|'re|'RE|'ve|'VE|n't|N'T) )", "$1 $2 ");
+        // Clitics, also written with the typographic apostrophe (U+2019).
+        add(R"(([^'\x{2019} ])(['\x{2019}][sSmMdD]|['\x{2019}]) )", "$1 $2 ");
+        add(R"(([^'\x{2019} ])(['\x{2019}](?:ll|LL|re|RE|ve|VE)|[nN]['\x{2019}][tT]) )", "$1 $2 ");
         add(R"(\b(can)(not)\b)", " $1 $2 ", true);
         add(R"(\b(d)('ye)\b)", " $1 $2 ", true);
         add(R"(\b(gim)(me)\b)", " $1 $2 ", true);

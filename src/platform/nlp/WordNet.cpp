@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -37,10 +36,12 @@ std::filesystem::path database_file(const std::string& name) {
     return default_language_data().wordnet_dir / name;
 }
 
-std::vector<std::string_view> split_blanks(std::string_view line) {
+// The first `limit` blank-separated fields of a line.
+std::vector<std::string_view> split_blanks(std::string_view line,
+                                           std::size_t limit = std::string_view::npos) {
     std::vector<std::string_view> fields;
     std::size_t pos = 0;
-    while (pos < line.size()) {
+    while (pos < line.size() && fields.size() < limit) {
         const auto start = line.find_first_not_of(' ', pos);
         if (start == std::string_view::npos) {
             break;
@@ -130,11 +131,18 @@ const PosIndex& pos_index(Pos pos) {
     return all[int(pos)];
 }
 
-const std::string& data_file(Pos pos) {
+struct DataFile {
+    std::filesystem::path path;
+    std::string content;
+};
+
+const DataFile& data_file(Pos pos) {
     static const auto all = [] {
-        std::vector<std::string> files;
+        std::vector<DataFile> files;
         for (const Pos p : all_pos) {
-            files.push_back(read_file(database_file(std::string("data.") + file_suffix[int(p)])));
+            auto path = database_file(std::string("data.") + file_suffix[int(p)]);
+            auto content = read_file(path);
+            files.push_back({std::move(path), std::move(content)});
         }
         return files;
     }();
@@ -172,22 +180,23 @@ const std::vector<Detachment>& detachments(Pos pos) {
 }
 
 Synset read_synset(Pos pos, std::uint32_t offset) {
-    const auto& content = data_file(pos);
+    const auto& [file, content] = data_file(pos);
     const auto end = content.find('\n', offset);
     if (offset >= content.size() || end == std::string::npos) {
-        throw std::runtime_error("WordNet data file for " + std::string(file_suffix[int(pos)]) +
-                                 ": no synset at offset " + std::to_string(offset));
+        throw std::runtime_error("WordNet file " + file.string() + ": no synset at offset " +
+                                 std::to_string(offset));
     }
-    // offset lex_filenum ss_type w_cnt word lex_id [word lex_id...] ...
-    const auto fields = split_blanks(std::string_view(content).substr(offset, end - offset));
-    const auto file = database_file(std::string("data.") + file_suffix[int(pos)]);
-    if (fields.size() < 4) {
+    // offset lex_filenum ss_type w_cnt word lex_id [word lex_id...] p_cnt ... | gloss
+    const std::string_view line = std::string_view(content).substr(offset, end - offset);
+    const auto head = split_blanks(line, 4);
+    if (head.size() < 4) {
         throw std::runtime_error("WordNet file " + file.string() + ": malformed synset at offset " +
                                  std::to_string(offset));
     }
+    const auto word_count = parse_number(head[3], file, 16);
+    const auto fields = split_blanks(line, 4 + 2 * word_count);
     Synset synset;
-    synset.pos = fields[2][0];
-    const auto word_count = parse_number(fields[3], file, 16);
+    synset.pos = head[2][0];
     for (std::size_t i = 0; i < word_count && 4 + 2 * i < fields.size(); ++i) {
         auto name = fields[4 + 2 * i];
         // Adjectives may carry a syntactic marker such as "(p)" that is not part of the name.

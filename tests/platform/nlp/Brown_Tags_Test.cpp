@@ -55,10 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"Atlanta's/np$ boys'/nns$ primary/nn", "Atlanta/NNP 's/POS boys/NNS '/POS "
                                                            "primary/NN"},
         MappingCase{"his/pp$ mine/pp$$ whose/wp$", "his/PRP$ mine/PRP whose/WP$"},
-        // Title marks stack with headline marks; only capitalised nouns become proper.
+        // Title marks stack with headline marks; capitalised nouns and the adjectives inside a
+        // name become proper nouns.
         MappingCase{"Fulton/np-tl County/nn-tl Grand/jj-tl Jury/nn-tl-hl Courts/nns-tl",
-                    "Fulton/NNP County/NNP Grand/JJ Jury/NNP Courts/NNPS"},
+                    "Fulton/NNP County/NNP Grand/NNP Jury/NNP Courts/NNPS"},
         MappingCase{"of/in-tl the/at-tl city/nn-tl", "of/IN the/DT city/NN"},
+        MappingCase{"a/at Grand/jj-tl jury/nn", "a/DT Grand/JJ jury/NN"},
         MappingCase{"la/fw-at-tl vie/fw-nn-tl", "la/FW vie/FW"},
         // vb, hv and do: base form after a modal, to or do; present after a subject.
         MappingCase{"they/ppss go/vb and/cc we/ppss have/hv", "they/PRP go/VBP and/CC we/PRP "

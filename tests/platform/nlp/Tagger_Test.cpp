@@ -43,6 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {"PRP", "MD", "RB", "VB", "DT", "NNS", "."}},
                       TagCase{"They want to sleep.", {"PRP", "VBP", "TO", "VB", "."}},
                       TagCase{"the cell's wall", {"DT", "NN", "POS", "NN"}},
+                      TagCase{"It costs 1,000 dollars and 3.5 euros.",
+                              {"PRP", "VBZ", "CD", "NNS", "CC", "CD", "NNS", "."}},
+                      TagCase{"The light was bright. She wore a light coat.",
+                              {"DT", "NN", "VBD", "JJ", ".", "PRP", "VBD", "DT", "JJ", "NN", "."}},
+                      TagCase{"He runs faster than me.", {"PRP", "VBZ", "RBR", "IN", "PRP", "."}},
+                      TagCase{"Send an e-mail to the U.S. office.",
+                              {"VB", "DT", "NN", "TO", "DT", "NNP", "NN", "."}},
+                      TagCase{"The cell\u2019s wall doesn\u2019t break\u2014ever.",
+                              {"DT", "NN", "POS", "NN", "VBZ", "RB", "VB", ":", "RB", "."}},
                       TagCase{"Who didn't see the biggest houses?",
                               {"WP", "VBD", "RB", "VB", "DT", "JJS", "NNS", "."}}));
 

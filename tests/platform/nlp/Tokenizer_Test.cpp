@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "what", "you", "'ve", "got", "."}},
         TokenCase{"He said, \"Stop it.\"", {"He", "said", ",", "``", "Stop", "it", ".", "''"}},
         TokenCase{"\u201cFine,\u201d she said.", {"``", "Fine", ",", "''", "she", "said", "."}},
+        TokenCase{"The cell\u2019s wall doesn\u2019t break\u2014ever\u2026",
+                  {"The", "cell", "\u2019s", "wall", "does", "n\u2019t", "break", "\u2014", "ever",
+                   "\u2026"}},
         TokenCase{"Cells (e.g. neurons) are [mostly] small.",
                   {"Cells", "(", "e.g.", "neurons", ")", "are", "[", "mostly", "]", "small", "."}},
         TokenCase{"Dr. Smith arrived. He sat down!",
@@ -66,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"He said \"Go.\" Then he left.", {"He said \"Go.\"", "Then he left."}},
         SentenceCase{"It ends at 5 p.m. Then we rest etc. and stop.",
                      {"It ends at 5 p.m.", "Then we rest etc. and stop."}},
+        SentenceCase{
+            "See No. 5 and Fig. 2 on art. Art is long. I said no. Then I left.",
+            {"See No. 5 and Fig. 2 on art.", "Art is long.", "I said no.", "Then I left."}},
         SentenceCase{"Heading without stop\n\nFirst line of text.",
                      {"Heading without stop", "First line of text."}},
         SentenceCase{"  \n ", {}}));
