@@ -11,9 +11,11 @@ namespace varnelo::cli {
 // JSON result to stdout and throws on failure; main() turns the failure into one line on
 // stderr and a non-zero exit.
 void add_select_command(CLI::App& app);
+void add_convert_command(CLI::App& app);
 void add_tag_command(CLI::App& app);
 void add_wordnet_command(CLI::App& app);
 void add_analyze_command(CLI::App& app);
+void add_sparql_command(CLI::App& app);
 
 inline void print_json(const ordered_json& value) {
     std::cout << value.dump(2) << '\n';

@@ -7,9 +7,11 @@ int main(int argc, char** argv) {
                  "(Dictionaries, Knowledge_Bases, Results) and print JSON"};
     app.require_subcommand(1);
     varnelo::cli::add_select_command(app);
+    varnelo::cli::add_convert_command(app);
     varnelo::cli::add_tag_command(app);
     varnelo::cli::add_wordnet_command(app);
     varnelo::cli::add_analyze_command(app);
+    varnelo::cli::add_sparql_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

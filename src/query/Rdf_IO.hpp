@@ -25,7 +25,8 @@ ParsedGraph parse_rdf_text(std::string_view text, Syntax syntax, const std::stri
 
 // RDF/XML with typed node elements and the given namespaces declared. Refuses, naming the
 // predicate, a graph with a predicate that RDF/XML cannot write (no valid prefixed name), so no
-// triple is ever dropped silently.
-std::string write_rdfxml(const ParsedGraph& graph);
+// triple is ever dropped silently. A non-empty `base_iri` is written as the root's xml:base;
+// IRIs are written absolute either way.
+std::string write_rdfxml(const ParsedGraph& graph, const std::string& base_iri = {});
 
 } // namespace varnelo::rdf

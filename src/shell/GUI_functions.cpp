@@ -4,6 +4,7 @@
 #include "platform/Handler.hpp"
 #include "platform/Settings_Store.hpp"
 #include "platform/Text.hpp"
+#include "resources/Base_Addition_Window.hpp"
 #include "resources/Resource_Dictionary.hpp"
 #include "shell/Tk_Style.hpp"
 
@@ -209,6 +210,8 @@ MainWindow* Annotator_window() {
     central->setFocusPolicy(Qt::ClickFocus);
     central->setFocus();
 
+    QObject::connect(main.add_new, &QPushButton::clicked, window,
+                     [&main] { run_handler("Add", [&main] { Add(main.window); }); });
     QObject::connect(main.delete_button, &QPushButton::clicked, window,
                      [&main] { run_handler("Delete", [&main] { Delete(main); }); });
     for (auto* button : {main.refresh, main.clear}) {

@@ -1,0 +1,139 @@
+#include "platform/Files.hpp"
+#include "query/Rdf_IO.hpp"
+
+#include <memory>
+#include <raptor2.h>
+
+namespace varnelo::rdf {
+
+namespace {
+
+struct WorldDeleter {
+    void operator()(raptor_world* w) const { raptor_free_world(w); }
+};
+struct ParserDeleter {
+    void operator()(raptor_parser* p) const { raptor_free_parser(p); }
+};
+struct UriDeleter {
+    void operator()(raptor_uri* u) const { raptor_free_uri(u); }
+};
+
+struct ReadState {
+    ParsedGraph graph;
+    int errors = 0;
+    std::string first_error;
+    int first_error_line = -1;
+};
+
+std::string uri_text(raptor_uri* uri) {
+    return uri ? reinterpret_cast<const char*>(raptor_uri_as_string(uri)) : std::string{};
+}
+
+Term to_term(const raptor_term* t) {
+    switch (t->type) {
+    case RAPTOR_TERM_TYPE_URI:
+        return Term::iri(uri_text(t->value.uri));
+    case RAPTOR_TERM_TYPE_BLANK:
+        return Term::blank(reinterpret_cast<const char*>(t->value.blank.string));
+    case RAPTOR_TERM_TYPE_LITERAL: {
+        const auto& lit = t->value.literal;
+        std::string datatype = uri_text(lit.datatype);
+        if (datatype == "http://www.w3.org/2001/XMLSchema#string") {
+            datatype.clear();
+        }
+        std::string language = lit.language ? reinterpret_cast<const char*>(lit.language) : "";
+        return Term::literal(reinterpret_cast<const char*>(lit.string), std::move(datatype),
+                             std::move(language));
+    }
+    case RAPTOR_TERM_TYPE_UNKNOWN:
+        break;
+    }
+    throw ParseError("raptor produced a term of unknown type");
+}
+
+void on_statement(void* user, raptor_statement* s) {
+    auto* state = static_cast<ReadState*>(user);
+    state->graph.triples.push_back(
+        {to_term(s->subject), to_term(s->predicate), to_term(s->object)});
+}
+
+void on_namespace(void* user, raptor_namespace* ns) {
+    auto* state = static_cast<ReadState*>(user);
+    const unsigned char* prefix = raptor_namespace_get_prefix(ns);
+    state->graph.namespaces.push_back({prefix ? reinterpret_cast<const char*>(prefix) : "",
+                                       uri_text(raptor_namespace_get_uri(ns))});
+}
+
+void on_log(void* user, raptor_log_message* message) {
+    if (message->level < RAPTOR_LOG_LEVEL_ERROR) {
+        return;
+    }
+    auto* state = static_cast<ReadState*>(user);
+    if (state->errors++ == 0) {
+        state->first_error = message->text ? message->text : "unknown error";
+        state->first_error_line = message->locator ? message->locator->line : -1;
+    }
+}
+
+std::string file_iri(const std::filesystem::path& path) {
+    auto* iri = raptor_uri_filename_to_uri_string(std::filesystem::absolute(path).string().c_str());
+    std::string result = iri ? reinterpret_cast<const char*>(iri) : "file://" + path.string();
+    raptor_free_memory(iri);
+    return result;
+}
+
+ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_iri,
+                  const std::string& source_name) {
+    std::unique_ptr<raptor_world, WorldDeleter> world(raptor_new_world());
+    if (!world || raptor_world_open(world.get()) != 0) {
+        throw ParseError("cannot start the RDF reader for " + source_name);
+    }
+    ReadState state;
+    raptor_world_set_log_handler(world.get(), &state, on_log);
+    std::unique_ptr<raptor_parser, ParserDeleter> parser(
+        raptor_new_parser(world.get(), syntax == Syntax::RdfXml ? "rdfxml" : "turtle"));
+    if (!parser) {
+        throw ParseError("cannot create the RDF reader for " + source_name);
+    }
+    raptor_parser_set_statement_handler(parser.get(), &state, on_statement);
+    raptor_parser_set_namespace_handler(parser.get(), &state, on_namespace);
+    std::unique_ptr<raptor_uri, UriDeleter> base(
+        raptor_new_uri(world.get(), reinterpret_cast<const unsigned char*>(
+                                        base_iri.empty() ? "file:///unnamed" : base_iri.c_str())));
+    const bool failed =
+        raptor_parser_parse_start(parser.get(), base.get()) != 0 ||
+        raptor_parser_parse_chunk(parser.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                                  text.size(), 1) != 0;
+    if (failed || state.errors > 0) {
+        std::string message =
+            source_name + ": not valid " + (syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle");
+        if (state.first_error_line > 0) {
+            message += " at line " + std::to_string(state.first_error_line);
+        }
+        message += ": " + (state.first_error.empty() ? "the reader stopped" : state.first_error);
+        if (state.errors > 1) {
+            message += " (" + std::to_string(state.errors) + " errors)";
+        }
+        throw ParseError(message);
+    }
+    return std::move(state.graph);
+}
+
+} // namespace
+
+ParsedGraph parse_rdf_file(const std::filesystem::path& path, Syntax syntax,
+                           const std::string& base_iri) {
+    std::string text;
+    try {
+        text = read_file(path);
+    } catch (const std::runtime_error& e) {
+        throw ParseError(e.what());
+    }
+    return parse(text, syntax, base_iri.empty() ? file_iri(path) : base_iri, path.string());
+}
+
+ParsedGraph parse_rdf_text(std::string_view text, Syntax syntax, const std::string& base_iri) {
+    return parse(text, syntax, base_iri, "RDF text");
+}
+
+} // namespace varnelo::rdf

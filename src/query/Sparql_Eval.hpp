@@ -1,0 +1,71 @@
+#pragma once
+
+#include "query/Sparql_Ast.hpp"
+#include "query/Sparql_Functions.hpp"
+#include "query/Sparql_Store.hpp"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace varnelo::sparql::eval {
+
+using Solution = std::vector<Id>;
+using Rows = std::vector<Solution>;
+
+// The graphs one query or update operation sees.
+struct GraphSet {
+    const Graph* default_graph = nullptr;
+    std::vector<std::pair<Id, const Graph*>> named;
+    std::vector<std::unique_ptr<Graph>> owned; // merged FROM graphs and loaded files
+};
+
+struct Context {
+    Context(const Store& store, const ast::Variables& vars, const Options& options);
+
+    const Store& store;
+    const ast::Variables& vars;
+    const Options& options;
+    GraphSet graphs;
+    const Graph* active = nullptr;
+    bool substitute = false; // inside EXISTS: outer bindings reach every nested pattern
+    const Rows* group = nullptr;
+    bool missing_graphs_empty = false;     // USING a graph the store lacks reads it as empty
+    std::string base_iri;                  // the text's BASE, for IRI()
+    const Solution* bnode_scope = nullptr; // BNODE(str) gives one node per string and solution
+    Term now;
+    std::map<std::pair<Solution, std::string>, std::string> bnodes;
+
+    Id intern(const Term& t) const { return store.dict.intern(t); }
+    const Term& term(Id id) const { return store.dict.term(id); }
+    Solution unit() const { return Solution(vars.names.size(), 0); }
+};
+
+// Fresh blank node labels that no parsed file uses.
+std::string fresh_blank_label();
+
+// The graphs named by FROM/FROM NAMED (or USING), or the whole store when none is named.
+void choose_graphs(Context& ctx, const std::vector<std::string>& from,
+                   const std::vector<std::string>& from_named);
+
+Rows evaluate(const ast::Pattern& p, const Rows& seeds, Context& ctx);
+fn::Value evaluate(const ast::Expr& e, const Solution& row, Context& ctx);
+
+// SELECT rows after projection, ordering and slicing (every form's WHERE part).
+Rows select(const ast::Query& q, Context& ctx);
+
+// Instantiates a template for one solution: blank nodes fresh per solution, triples with an
+// unbound or misplaced term skipped.
+void instantiate(const std::vector<ast::TriplePattern>& templ, const Solution& row, Context& ctx,
+                 std::vector<Triple>& out, bool fresh_blanks = true);
+
+QueryResult run_query(const ast::Query& q, Context& ctx);
+
+} // namespace varnelo::sparql::eval
+
+namespace varnelo::sparql::eval {
+
+// Applies every operation in order; a failing operation that is not SILENT throws.
+void run_update(Store& store, const ast::Parsed& parsed, const Options& options);
+
+} // namespace varnelo::sparql::eval

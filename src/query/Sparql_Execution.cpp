@@ -1,0 +1,130 @@
+#include "query/Sparql_Execution.hpp"
+
+#include "platform/Files.hpp"
+#include "platform/Text.hpp"
+#include "query/Rdf_IO.hpp"
+#include "query/Sparql_Protocol.hpp"
+
+namespace varnelo::query {
+
+namespace {
+
+bool contains_any(const std::string& lowered, std::initializer_list<const char*> words) {
+    for (const char* w : words) {
+        if (lowered.find(w) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::initializer_list<const char*> form_words = {"ask", "select", "describe", "construct"};
+const std::initializer_list<const char*> update_words = {
+    "delete", "insert", "load", "clear", "copy", "drop", "add", "create", "move"};
+
+} // namespace
+
+TextKind text_kind(std::string_view text, const std::vector<rdf::Namespace>& prefixes) {
+    try {
+        return sparql::parse_form(text, prefixes) == sparql::Form::Update ? TextKind::Update
+                                                                          : TextKind::Query;
+    } catch (const sparql::SyntaxError&) {
+        std::string lowered = to_lower(text);
+        if (!contains_any(lowered, form_words)) {
+            return contains_any(lowered, update_words) ? TextKind::Update : TextKind::WrongFormat;
+        }
+        throw;
+    }
+}
+
+std::optional<sparql::Form> query_form(std::string_view text,
+                                       const std::vector<rdf::Namespace>& prefixes) {
+    try {
+        return sparql::parse_form(text, prefixes);
+    } catch (const sparql::SyntaxError&) {
+        std::string lowered = to_lower(text);
+        static const std::pair<const char*, sparql::Form> words[] = {
+            {"ask", sparql::Form::Ask},
+            {"select", sparql::Form::Select},
+            {"describe", sparql::Form::Describe},
+            {"construct", sparql::Form::Construct}};
+        std::optional<sparql::Form> form;
+        std::size_t earliest = std::string::npos;
+        for (const auto& [word, f] : words) {
+            auto at = lowered.find(word);
+            if (at != std::string::npos && (earliest == std::string::npos || at < earliest)) {
+                earliest = at;
+                form = f;
+            }
+        }
+        return form;
+    }
+}
+
+sparql::Dataset load_graph(const std::filesystem::path& file) {
+    return sparql::Dataset(rdf::parse_rdf_file(file, rdf::Syntax::RdfXml));
+}
+
+DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text) {
+    sparql::QueryResult r = sparql::execute_query(graph, text);
+    DisplayValue v;
+    if (r.form == sparql::Form::Ask) {
+        v.shape = DisplayValue::Shape::Truth;
+        v.truth = r.boolean;
+        return v;
+    }
+    v.columns = r.columns;
+    if (r.form == sparql::Form::Construct || r.form == sparql::Form::Describe) {
+        v.columns = {"s", "p", "o"};
+    }
+    for (const auto& row : r.rows) {
+        std::vector<std::string> cells;
+        for (const auto& cell : row) {
+            cells.push_back(sparql::cell_text(cell));
+        }
+        v.rows.push_back(std::move(cells));
+    }
+    for (const auto& t : r.triples) {
+        v.rows.push_back({t.subject.value, t.predicate.value, t.object.value});
+    }
+    v.shape = v.rows.empty() ? DisplayValue::Shape::Empty : DisplayValue::Shape::Rows;
+    return v;
+}
+
+UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text) {
+    try {
+        sparql::execute_update(graph, text);
+        return {true, {}};
+    } catch (const std::runtime_error& e) {
+        return {false, e.what()};
+    }
+}
+
+DisplayValue execute_wrapper(const std::string& endpoint, std::string_view text,
+                             int timeout_seconds) {
+    auto form = query_form(text);
+    if (!form) {
+        throw WrongQueryFormat();
+    }
+    sparql::RemoteResult answer = sparql::query_endpoint(endpoint, text, timeout_seconds);
+    DisplayValue v;
+    if (*form == sparql::Form::Ask) {
+        if (!answer.boolean) {
+            throw sparql::ProtocolError(endpoint +
+                                        ": the answer to an ASK query has no \"boolean\"");
+        }
+        v.shape = DisplayValue::Shape::Truth;
+        v.truth = *answer.boolean;
+        return v;
+    }
+    v.columns = answer.variables;
+    v.bindings = std::move(answer.bindings);
+    v.shape = v.bindings.empty() ? DisplayValue::Shape::Empty : DisplayValue::Shape::Bindings;
+    return v;
+}
+
+void Saving_Updates(const std::filesystem::path& file, const sparql::Dataset& graph) {
+    write_file_atomically(file, rdf::write_rdfxml(graph.to_parsed_graph()));
+}
+
+} // namespace varnelo::query

@@ -1,0 +1,182 @@
+#include "query/Sparql_Protocol.hpp"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+namespace varnelo::sparql {
+
+namespace {
+
+// Many servers refuse request lines much longer than this; a longer text goes in a POST body.
+constexpr std::size_t longest_get_url = 2000;
+constexpr std::size_t longest_excerpt = 300;
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct HeadersDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct CurlTextDeleter {
+    void operator()(char* t) const { curl_free(t); }
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+std::string excerpt(std::string_view text) {
+    std::string shown(text.substr(0, longest_excerpt));
+    for (char& c : shown) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            c = ' ';
+        }
+    }
+    return text.size() > longest_excerpt ? shown + "..." : shown;
+}
+
+ProtocolError not_results(const std::string& endpoint, const std::string& why,
+                          std::string_view body) {
+    return ProtocolError("the SPARQL endpoint " + endpoint +
+                         " did not answer with SPARQL JSON results (" + why +
+                         "): " + excerpt(body));
+}
+
+RemoteResult read_results(const std::string& endpoint, const std::string& body) {
+    const auto json = nlohmann::ordered_json::parse(body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        throw not_results(endpoint, "not a JSON object", body);
+    }
+    RemoteResult result;
+    if (const auto answer = json.find("boolean"); answer != json.end()) {
+        if (!answer->is_boolean()) {
+            throw not_results(endpoint, "\"boolean\" is not true or false", body);
+        }
+        result.boolean = answer->get<bool>();
+        return result;
+    }
+    const auto head = json.find("head");
+    const auto results = json.find("results");
+    if (head == json.end() || !head->is_object() || results == json.end() ||
+        !results->is_object() || !results->contains("bindings") ||
+        !(*results)["bindings"].is_array()) {
+        throw not_results(endpoint, "no \"head\" with \"results\"/\"bindings\"", body);
+    }
+    if (const auto vars = head->find("vars"); vars != head->end()) {
+        if (!vars->is_array()) {
+            throw not_results(endpoint, "\"head\"/\"vars\" is not a list", body);
+        }
+        for (const auto& v : *vars) {
+            if (!v.is_string()) {
+                throw not_results(endpoint, "a variable name is not a text", body);
+            }
+            result.variables.push_back(v.get<std::string>());
+        }
+    }
+    for (const auto& solution : (*results)["bindings"]) {
+        if (!solution.is_object()) {
+            throw not_results(endpoint, "a binding is not an object", body);
+        }
+        ordered_map<std::string, std::string> row;
+        for (const auto& name : result.variables) {
+            row[name];
+        }
+        for (const auto& [name, term] : solution.items()) {
+            if (!term.is_object() || !term.contains("value") || !term["value"].is_string()) {
+                throw not_results(endpoint, "the binding of " + name + " has no \"value\" text",
+                                  body);
+            }
+            if (!row.contains(name)) {
+                // Not announced in "head"; kept rather than lost, after the announced ones.
+                result.variables.push_back(name);
+                for (auto& earlier : result.bindings) {
+                    earlier[name];
+                }
+            }
+            row[name] = term["value"].get<std::string>();
+        }
+        result.bindings.push_back(std::move(row));
+    }
+    return result;
+}
+
+void init_curl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
+                            int timeout_seconds) {
+    if (!endpoint.starts_with("http://") && !endpoint.starts_with("https://")) {
+        throw ProtocolError("the SPARQL endpoint \"" + endpoint +
+                            "\" is not an http:// or https:// address");
+    }
+    // curl reads a limit of 0 as none at all, and a query must never wait for ever.
+    if (timeout_seconds <= 0) {
+        throw ProtocolError("the time limit of a SPARQL request must be at least one second, not " +
+                            std::to_string(timeout_seconds));
+    }
+    init_curl();
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        throw ProtocolError("cannot start an HTTP request to " + endpoint);
+    }
+    CURL* c = curl.get();
+    const std::unique_ptr<char, CurlTextDeleter> escaped(
+        curl_easy_escape(c, query.data(), static_cast<int>(query.size())));
+    const std::string form = "query=" + std::string(escaped.get());
+    const std::string get_url =
+        endpoint + (endpoint.find('?') == std::string::npos ? "?" : "&") + form;
+    const bool use_get = get_url.size() <= longest_get_url;
+
+    curl_slist* list = curl_slist_append(
+        nullptr, "Accept: application/sparql-results+json, application/json;q=0.9");
+    if (!use_get) {
+        list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
+    }
+    const std::unique_ptr<curl_slist, HeadersDeleter> headers(list);
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_URL, use_get ? get_url.c_str() : endpoint.c_str());
+    if (!use_get) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    // A redirect must not lead the request to a local file or another protocol.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Varnelo");
+
+    const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        throw ProtocolError("the SPARQL endpoint " + endpoint +
+                            " did not answer within the time limit of " +
+                            std::to_string(timeout_seconds) + " s");
+    }
+    if (code != CURLE_OK) {
+        throw ProtocolError("cannot reach the SPARQL endpoint " + endpoint + ": " +
+                            (error[0] != '\0' ? error : curl_easy_strerror(code)));
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status >= 300) {
+        throw ProtocolError("the SPARQL endpoint " + endpoint + " answered HTTP " +
+                            std::to_string(status) + ": " + excerpt(body));
+    }
+    return read_results(endpoint, body);
+}
+
+} // namespace varnelo::sparql

@@ -1,0 +1,204 @@
+#include "resources/Base_Addition.hpp"
+
+#include "platform/Files.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace varnelo {
+
+namespace {
+
+const std::string knowledge_bases = "Knowledge_Bases";
+
+// A dangling link counts as taken: writing through it would land somewhere else.
+bool taken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Position in `path` of the "." that starts the extension of its last component, or npos.
+std::size_t extension_start(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const auto name_start = slash == std::string_view::npos ? 0 : slash + 1;
+    const auto first = path.find_first_not_of('.', name_start);
+    const auto dot = path.rfind('.');
+    if (first == std::string_view::npos || dot == std::string_view::npos || dot < first) {
+        return std::string_view::npos;
+    }
+    return dot;
+}
+
+std::string file_name(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::runtime_error system_error(const std::string& what) {
+    return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// A fresh folder inside Knowledge_Bases, so that its content can be moved into place by a
+// rename on the same file system; removed with everything in it when the upload ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::filesystem::create_directories(knowledge_bases);
+        std::string pattern = knowledge_bases + "/.converting-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw system_error(knowledge_bases + ": cannot create a temporary folder");
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs the program with an argument vector, never a shell, and waits at most `time_limit`.
+void run_converter(const std::vector<std::string>& arguments, std::chrono::seconds time_limit) {
+    std::vector<std::string> storage = arguments;
+    std::vector<char*> argv;
+    for (auto& a : storage) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string program = arguments.front();
+    if (started != 0) {
+        throw std::runtime_error("cannot run the Turtle converter " + program + ": " +
+                                 std::strerror(started));
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    int status = 0;
+    while (true) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            throw system_error("cannot wait for the Turtle converter " + program);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            throw std::runtime_error("the Turtle converter " + program + " did not finish within " +
+                                     std::to_string(time_limit.count()) + " seconds");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const auto how = WIFEXITED(status)
+                             ? "exit status " + std::to_string(WEXITSTATUS(status))
+                             : std::string("signal ") + std::to_string(WTERMSIG(status));
+        throw std::runtime_error("the Turtle converter " + program + " failed on " +
+                                 arguments.back() + " (" + how + ")");
+    }
+}
+
+// A hard link fails when the target exists, so, unlike a rename, it never replaces a file.
+void move_without_overwriting(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        throw system_error("cannot store " + to);
+    }
+    ::unlink(from.c_str());
+}
+
+} // namespace
+
+std::string nextnonexistent(const std::string& f) {
+    if (!taken(f)) {
+        return f;
+    }
+    const auto dot = extension_start(f);
+    const auto root = f.substr(0, dot);
+    const auto extension = dot == std::string::npos ? std::string() : f.substr(dot);
+    for (unsigned long i = 1;; ++i) {
+        auto candidate = root + "_" + std::to_string(i) + extension;
+        if (!taken(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+bool is_turtle(std::string_view path) {
+    return path.find(".ttl") != std::string_view::npos;
+}
+
+std::string upload_stem(std::string_view path) {
+    const auto name = file_name(path);
+    return name.substr(0, extension_start(name));
+}
+
+std::string store_upload(const std::string& chosen) {
+    std::filesystem::create_directories(knowledge_bases);
+    const auto target = nextnonexistent(knowledge_bases + "/" + upload_stem(chosen));
+    write_file_atomically(target, read_file(chosen));
+    return target;
+}
+
+std::string store_turtle_upload(const std::string& chosen, const std::string& converter_command,
+                                std::chrono::seconds time_limit) {
+    const auto stem = upload_stem(chosen);
+    const ScratchFolder scratch;
+    run_converter({converter_command, "--from", "ttl", "--to", "xml", "-o", scratch.path(), chosen},
+                  time_limit);
+    const auto output = scratch.path() + "/" + stem + ".xml";
+    if (!taken(output)) {
+        throw std::runtime_error("the Turtle converter " + converter_command + " left no " + stem +
+                                 ".xml for " + chosen);
+    }
+    const auto target = nextnonexistent(nextnonexistent(knowledge_bases + "/" + stem) + ".xml");
+    move_without_overwriting(output, target);
+    return target;
+}
+
+void empty_resource_folders() {
+    std::string failures;
+    for (const std::filesystem::path folder : {"Knowledge_Bases", "Dictionaries"}) {
+        if (!std::filesystem::is_directory(folder)) {
+            continue;
+        }
+        for (const auto& name : list_folder(folder)) {
+            // One file that cannot go must not keep the others.
+            std::error_code error;
+            const auto path = folder / name;
+            if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+                std::filesystem::remove(path, error);
+            }
+            if (error) {
+                failures += (failures.empty() ? "" : "; ") + path.string() + ": " + error.message();
+            }
+        }
+    }
+    if (!failures.empty()) {
+        throw std::runtime_error("cannot delete " + failures);
+    }
+}
+
+} // namespace varnelo

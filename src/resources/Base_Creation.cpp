@@ -1,0 +1,734 @@
+#include "resources/Base_Creation.hpp"
+
+#include "platform/Files.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utf8proc.h>
+
+namespace varnelo {
+
+namespace {
+
+const std::filesystem::path dictionaries_folder = "Dictionaries";
+
+// ---- Lenient parsing ----------------------------------------------------------------------
+
+// An ontology is outside input: an external entity must never make the parser read a local
+// file or fetch anything, so every external load is refused while we parse.
+xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+class ExternalEntitiesRefused {
+public:
+    ExternalEntitiesRefused() : previous_(xmlGetExternalEntityLoader()) {
+        xmlSetExternalEntityLoader(refuse_external_entity);
+    }
+    ~ExternalEntitiesRefused() { xmlSetExternalEntityLoader(previous_); }
+    ExternalEntitiesRefused(const ExternalEntitiesRefused&) = delete;
+    ExternalEntitiesRefused& operator=(const ExternalEntitiesRefused&) = delete;
+
+private:
+    xmlExternalEntityLoader previous_;
+};
+
+using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+Document parse_leniently(std::string_view xml_text, std::string_view origin) {
+    if (xml_text.size() > static_cast<std::size_t>(INT_MAX)) {
+        throw std::runtime_error(std::string(origin) + ": too large to parse as XML");
+    }
+    const ExternalEntitiesRefused guard;
+    // The text was read as UTF-8, so it is parsed as UTF-8 whatever its declaration says.
+    Document doc(xmlReadMemory(xml_text.data(), static_cast<int>(xml_text.size()), nullptr, "UTF-8",
+                               XML_PARSE_RECOVER | XML_PARSE_NOENT | XML_PARSE_NONET |
+                                   XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                 &xmlFreeDoc);
+    if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
+        throw std::runtime_error(
+            std::string(origin) +
+            ": not an RDF/XML document, no XML element found (Turtle files must be uploaded "
+            "through the converter; OWL Functional and Manchester syntax cannot be read)");
+    }
+    return doc;
+}
+
+// ---- Serialised text ----------------------------------------------------------------------
+
+std::string_view as_view(const xmlChar* text) {
+    return text == nullptr ? std::string_view() : reinterpret_cast<const char*>(text);
+}
+
+// In text, only the three markup characters become references. In attribute values the quote
+// does too, and so do line breaks and tabs, so that a start tag always stays on one line.
+void append_escaped(std::string& out, std::string_view text, bool attribute) {
+    for (const char c : text) {
+        const char* reference = nullptr;
+        switch (c) {
+        case '&':
+            reference = "&amp;";
+            break;
+        case '<':
+            reference = "&lt;";
+            break;
+        case '>':
+            reference = "&gt;";
+            break;
+        case '"':
+            reference = attribute ? "&quot;" : nullptr;
+            break;
+        case '\n':
+            reference = attribute ? "&#10;" : nullptr;
+            break;
+        case '\r':
+            reference = attribute ? "&#13;" : nullptr;
+            break;
+        case '\t':
+            reference = attribute ? "&#9;" : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (reference != nullptr) {
+            out += reference;
+        } else {
+            out += c;
+        }
+    }
+}
+
+void append_escaped_attribute(std::string& out, std::string_view value) {
+    append_escaped(out, value, true);
+}
+
+std::string escaped_attribute(std::string_view value) {
+    std::string out;
+    append_escaped_attribute(out, value);
+    return out;
+}
+
+bool is_xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void append_text(std::string& out, std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), is_xml_space)) {
+        if (!text.empty()) {
+            out += text.find('\n') != std::string_view::npos ? '\n' : ' ';
+        }
+        return;
+    }
+    append_escaped(out, text, false);
+}
+
+void append_qualified_name(std::string& out, const xmlNs* ns, const xmlChar* name) {
+    if (ns != nullptr && ns->prefix != nullptr) {
+        out += as_view(ns->prefix);
+        out += ':';
+    }
+    out += as_view(name);
+}
+
+std::string qualified_name(const xmlNs* ns, const xmlChar* name) {
+    std::string out;
+    append_qualified_name(out, ns, name);
+    return out;
+}
+
+std::string attribute_value(const xmlAttr* attribute) {
+    xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
+    std::string out(as_view(value));
+    xmlFree(value);
+    return out;
+}
+
+// libxml2 never keeps a declaration of the reserved prefix xml, yet ontology editors write one
+// on the root, and the root's declarations make the "PREFIX" map. So its place among the root's
+// namespace declarations (counting the others before it) is read from the text itself.
+std::size_t skip_markup_declaration(std::string_view text, std::size_t pos) {
+    char quote = 0;
+    int depth = 0;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (text.compare(pos, 4, "<!--") == 0) {
+            pos = text.find("-->", pos + 4);
+            if (pos == std::string_view::npos) {
+                return pos;
+            }
+            pos += 2;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            --depth;
+        } else if (c == '>' && depth <= 0) {
+            return pos + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t root_start_tag(std::string_view text) {
+    std::size_t pos = 0;
+    while ((pos = text.find('<', pos)) != std::string_view::npos) {
+        const auto rest = text.substr(pos);
+        if (rest.starts_with("<?")) {
+            pos = text.find("?>", pos + 2);
+            pos = pos == std::string_view::npos ? pos : pos + 2;
+        } else if (rest.starts_with("<!--")) {
+            pos = text.find("-->", pos + 4);
+            pos = pos == std::string_view::npos ? pos : pos + 3;
+        } else if (rest.starts_with("<!")) {
+            pos = skip_markup_declaration(text, pos + 2);
+        } else {
+            return pos;
+        }
+        if (pos == std::string_view::npos) {
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::optional<std::size_t> xml_prefix_declaration(std::string_view text) {
+    auto pos = root_start_tag(text);
+    if (pos == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto skip_space = [&] {
+        while (pos < text.size() && is_xml_space(text[pos])) {
+            ++pos;
+        }
+    };
+    pos = text.find_first_of(" \t\r\n/>", pos);
+    std::size_t declarations = 0;
+    while (pos < text.size()) {
+        skip_space();
+        if (pos >= text.size() || text[pos] == '>' || text[pos] == '/') {
+            break;
+        }
+        const auto name_end = text.find_first_of(" \t\r\n=", pos);
+        if (name_end == std::string_view::npos) {
+            break;
+        }
+        const auto name = text.substr(pos, name_end - pos);
+        pos = name_end;
+        skip_space();
+        if (pos >= text.size() || text[pos] != '=') {
+            break;
+        }
+        ++pos;
+        skip_space();
+        if (pos >= text.size() || (text[pos] != '"' && text[pos] != '\'')) {
+            break;
+        }
+        const auto value_end = text.find(text[pos], pos + 1);
+        if (value_end == std::string_view::npos) {
+            break;
+        }
+        pos = value_end + 1;
+        if (name == "xmlns:xml") {
+            return declarations;
+        }
+        if (name == "xmlns" || name.starts_with("xmlns:")) {
+            ++declarations;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view xml_namespace_declaration =
+    " xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"";
+
+void append_node(std::string& out, const xmlNode* node);
+
+void append_element(std::string& out, const xmlNode* element,
+                    std::optional<std::size_t> xml_declaration_at = std::nullopt) {
+    out += '<';
+    append_qualified_name(out, element->ns, element->name);
+    for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        out += ' ';
+        append_qualified_name(out, a->ns, a->name);
+        out += "=\"";
+        append_escaped_attribute(out, attribute_value(a));
+        out += '"';
+    }
+    std::size_t declared = 0;
+    for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next, ++declared) {
+        if (xml_declaration_at == declared) {
+            out += xml_namespace_declaration;
+        }
+        out += " xmlns";
+        if (ns->prefix != nullptr) {
+            out += ':';
+            out += as_view(ns->prefix);
+        }
+        out += "=\"";
+        append_escaped_attribute(out, as_view(ns->href));
+        out += '"';
+    }
+    if (xml_declaration_at && *xml_declaration_at >= declared) {
+        out += xml_namespace_declaration;
+    }
+    if (element->children == nullptr) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
+        append_node(out, child);
+    }
+    out += "</";
+    append_qualified_name(out, element->ns, element->name);
+    out += '>';
+}
+
+void append_node(std::string& out, const xmlNode* node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+        append_element(out, node);
+        break;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+        append_text(out, as_view(node->content));
+        break;
+    case XML_COMMENT_NODE:
+        out += "<!--";
+        out += as_view(node->content);
+        out += "-->";
+        break;
+    case XML_PI_NODE:
+        out += "<?";
+        out += as_view(node->name);
+        if (node->content != nullptr) {
+            out += ' ';
+            out += as_view(node->content);
+        }
+        out += "?>";
+        break;
+    case XML_ENTITY_REF_NODE:
+        // Only an entity the document never declares is left unexpanded.
+        out += '&';
+        out += as_view(node->name);
+        out += ';';
+        break;
+    default:
+        break;
+    }
+}
+
+void append_dtd(std::string& out, xmlDoc* doc, xmlNode* dtd) {
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
+                                                                      &xmlBufferFree);
+    if (buffer && xmlNodeDump(buffer.get(), doc, dtd, 0, 0) >= 0) {
+        out += as_view(xmlBufferContent(buffer.get()));
+    }
+}
+
+// `xml_text` is the text `doc` was parsed from.
+std::string serialise_document(xmlDoc* doc, std::string_view xml_text) {
+    std::string out = "<?xml version=\"1.0\"?>\n";
+    for (xmlNode* node = doc->children; node != nullptr; node = node->next) {
+        if (node->type == XML_DTD_NODE) {
+            append_dtd(out, doc, node);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            append_element(out, node, xml_prefix_declaration(xml_text));
+        } else {
+            append_node(out, node);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// ---- Prefix map ---------------------------------------------------------------------------
+
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t pos = 0;
+    while (true) {
+        while (pos < text.size() && is_xml_space(text[pos])) {
+            ++pos;
+        }
+        if (pos == text.size()) {
+            return pieces;
+        }
+        const auto end =
+            std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), is_xml_space);
+        const auto stop = static_cast<std::size_t>(end - text.begin());
+        pieces.push_back(text.substr(pos, stop - pos));
+        pos = stop;
+    }
+}
+
+// ---- Extraction rules ---------------------------------------------------------------------
+
+void remove_all(std::string& line, std::string_view what) {
+    for (auto pos = line.find(what); pos != std::string::npos; pos = line.find(what, pos)) {
+        line.erase(pos, what.size());
+    }
+}
+
+void label_cleaning(std::string& line, std::string_view tag) {
+    const std::string name(tag);
+    remove_all(line, "</" + name + ">");
+    remove_all(line, "<" + name + ">");
+    if (line.starts_with("<" + name + " ")) {
+        const auto last = line.rfind('>');
+        if (last != std::string::npos) {
+            line.erase(0, last + 1);
+        }
+    }
+}
+
+std::string resource_cleaning(std::string& line, std::string_view trigger) {
+    remove_all(line, trigger);
+    remove_all(line, "/>");
+    // Drops the quotes around the URI.
+    return line.size() < 2 ? std::string() : line.substr(1, line.size() - 2);
+}
+
+enum class Cleaning { label, preferred_name, resource };
+enum class Placing { front_once, front, back };
+
+struct Rule {
+    std::string_view trigger;
+    Cleaning cleaning;
+    std::string_view tag; // the tag that label cleaning removes
+    std::vector<std::string> ThingRecord::*target;
+    Placing placing;
+    bool individuals_only = false;
+};
+
+constexpr std::string_view preferred_name_trigger = "<RID:Preferred_name xml:lang=\"en\">";
+
+const std::vector<Rule>& extraction_rules() {
+    using R = ThingRecord;
+    static const std::vector<Rule> rules = {
+        {"</rdfs:label>", Cleaning::label, "rdfs:label", &R::words, Placing::front_once},
+        {preferred_name_trigger, Cleaning::preferred_name, "", &R::words, Placing::front},
+        {"</skos:altLabel>", Cleaning::label, "skos:altLabel", &R::words, Placing::front_once},
+        {"</skos:prefLabel>", Cleaning::label, "skos:prefLabel", &R::words, Placing::front_once},
+        {"</skos:hiddenLabel>", Cleaning::label, "skos:hiddenLabel", &R::words,
+         Placing::front_once},
+        {"<NDF-RT:Synonym>", Cleaning::label, "NDF-RT:Synonym", &R::words, Placing::front_once},
+        {"<NDF-RT:Display_Name>", Cleaning::label, "NDF-RT:Display_Name", &R::words,
+         Placing::front_once},
+        {"<NDF-RT:MeSH_Name>", Cleaning::label, "NDF-RT:MeSH_Name", &R::words, Placing::front_once},
+        {"</RID:Synonym>", Cleaning::label, "RID:Synonym", &R::words, Placing::front_once},
+        {"<rdfs:subClassOf rdf:resource=", Cleaning::resource, "", &R::subclassof, Placing::back},
+        {"<rdfs:subPropertyOf rdf:resource=", Cleaning::resource, "", &R::subpropertyof,
+         Placing::back},
+        {"<owl:inverseOf rdf:resource=", Cleaning::resource, "", &R::inverseof, Placing::back},
+        {"</rdfs:comment>", Cleaning::label, "rdfs:comment", &R::comment, Placing::back},
+        {"</skos:definition>", Cleaning::label, "skos:definition", &R::comment, Placing::back},
+        {"<rdfs:domain rdf:resource=", Cleaning::resource, "", &R::domain, Placing::back},
+        {"<rdfs:range rdf:resource=", Cleaning::resource, "", &R::range, Placing::back},
+        {"<rdf:type rdf:resource=", Cleaning::resource, "", &R::types, Placing::back, true},
+    };
+    return rules;
+}
+
+void apply_rules(std::string line, ThingRecord& record, bool individual) {
+    for (const auto& rule : extraction_rules()) {
+        if (line.find(rule.trigger) == std::string::npos ||
+            (rule.individuals_only && !individual)) {
+            continue;
+        }
+        std::string value;
+        switch (rule.cleaning) {
+        case Cleaning::label:
+            label_cleaning(line, rule.tag);
+            value = line;
+            break;
+        case Cleaning::preferred_name:
+            remove_all(line, "</RID:Preferred_name>");
+            remove_all(line, preferred_name_trigger);
+            value = line;
+            break;
+        case Cleaning::resource:
+            value = resource_cleaning(line, rule.trigger);
+            break;
+        }
+        auto& list = record.*rule.target;
+        switch (rule.placing) {
+        case Placing::front_once:
+            if (std::find(list.begin(), list.end(), value) == list.end()) {
+                list.insert(list.begin(), std::move(value));
+            }
+            break;
+        case Placing::front:
+            list.insert(list.begin(), std::move(value));
+            break;
+        case Placing::back:
+            list.push_back(std::move(value));
+            break;
+        }
+    }
+}
+
+void apply_lines(const std::vector<std::string>& lines, ThingRecord& record) {
+    const bool individual = record.category == category_individual;
+    for (const auto& line : lines) {
+        apply_rules(line, record, individual);
+    }
+}
+
+std::string local_name(std::string_view about) {
+    if (const auto hash = about.find('#'); hash != std::string_view::npos) {
+        return std::string(about.substr(hash + 1));
+    }
+    if (const auto slash = about.rfind('/'); slash != std::string_view::npos) {
+        return std::string(about.substr(slash + 1));
+    }
+    return std::string(about);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// ---- Things -------------------------------------------------------------------------------
+
+struct ElementKind {
+    std::string_view name;
+    std::string_view category;
+};
+
+constexpr ElementKind element_kinds[] = {
+    {"owl:ObjectProperty", category_object_property},
+    {"owl:DatatypeProperty", category_datatype_property},
+    {"owl:Class", category_class},
+    {"owl:NamedIndividual", category_individual},
+};
+
+// The thing's URI as serialised: rdf:about, or "#X" for rdf:ID="X" exactly as if it were written
+// rdf:about="#X". Nothing for an element with neither, such as an anonymous class expression,
+// since every reader expects URI keys.
+std::optional<std::string> thing_key(const xmlNode* element) {
+    std::optional<std::string> id;
+    for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        const auto name = qualified_name(a->ns, a->name);
+        if (name == "rdf:about") {
+            return escaped_attribute(attribute_value(a));
+        }
+        if (name == "rdf:ID" && !id) {
+            id = "#" + escaped_attribute(attribute_value(a));
+        }
+    }
+    return id;
+}
+
+struct ThingsByKind {
+    ThingMap maps[std::size(element_kinds)];
+};
+
+void collect_things(const xmlNode* node, std::string_view base_name, ThingsByKind& found) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const auto name = qualified_name(node->ns, node->name);
+        for (std::size_t kind = 0; kind < std::size(element_kinds); ++kind) {
+            if (name != element_kinds[kind].name) {
+                continue;
+            }
+            const auto key = thing_key(node);
+            if (!key) {
+                break;
+            }
+            std::string text;
+            append_element(text, node);
+            const auto lines = split_lines(text);
+            auto& map = found.maps[kind];
+            // Ontologies describe one thing over several elements: the same class repeated, or
+            // an empty reference to it nested in another class's axioms. A later element adds
+            // to the record; replacing it would wipe the labels and superclasses read so far.
+            if (auto known = map.find(*key); known != map.end()) {
+                apply_lines(lines, known.value());
+            } else {
+                map.insert(
+                    {*key, read_thing(lines, *key, element_kinds[kind].category, base_name)});
+            }
+            break;
+        }
+        collect_things(node->children, base_name, found);
+    }
+}
+
+// ---- Reading the file ---------------------------------------------------------------------
+
+void require_utf8(std::string_view text, const std::string& path) {
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    const auto size = static_cast<utf8proc_ssize_t>(text.size());
+    utf8proc_ssize_t pos = 0;
+    while (pos < size) {
+        utf8proc_int32_t code_point = 0;
+        const auto length = utf8proc_iterate(bytes + pos, size - pos, &code_point);
+        if (length < 0) {
+            throw std::runtime_error(path + ": not UTF-8 text (invalid byte at offset " +
+                                     std::to_string(pos) + ")");
+        }
+        pos += length;
+    }
+}
+
+std::string read_utf8(const std::string& path) {
+    auto text = read_file(path);
+    require_utf8(text, path);
+    return text;
+}
+
+std::string without_every(std::string text, std::string_view what) {
+    remove_all(text, what);
+    return text;
+}
+
+// Tries the path as given, without any ".xml", then with ".xml" added, as a stored Turtle
+// conversion may be named either way.
+std::string read_ontology(const std::string& base_name) {
+    const std::string attempts[] = {base_name, without_every(base_name, ".xml"),
+                                    base_name + ".xml"};
+    std::string first_error;
+    for (const auto& path : attempts) {
+        try {
+            return read_utf8(path);
+        } catch (const std::runtime_error& e) {
+            if (first_error.empty()) {
+                first_error = e.what();
+            }
+        }
+    }
+    throw std::runtime_error(first_error + " (also tried " + attempts[1] + " and " + attempts[2] +
+                             ")");
+}
+
+} // namespace
+
+std::string serialised_text(std::string_view xml_text, std::string_view origin) {
+    const auto doc = parse_leniently(xml_text, origin);
+    return serialise_document(doc.get(), xml_text);
+}
+
+PrefixMap prefix_map(std::string_view serialised) {
+    PrefixMap map;
+    std::size_t start = 0;
+    for (int cut = 0; cut < 2; ++cut) {
+        start = serialised.find('<', start);
+        if (start == std::string_view::npos) {
+            return map;
+        }
+        ++start;
+    }
+    const auto end = serialised.find('<', start);
+    const auto root_tag = serialised.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const auto pieces = split_at_white_space(root_tag);
+    for (std::size_t i = 3; i < pieces.size(); ++i) {
+        auto piece = pieces[i];
+        if (const auto colon = piece.find(':'); colon != std::string_view::npos) {
+            piece.remove_prefix(colon + 1);
+        }
+        const auto equals = piece.find('=');
+        // A default namespace past the first two attributes, or a word of a comment before the
+        // root, is no declaration of a prefix: skipping it keeps every other declaration.
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const auto name = piece.substr(0, equals);
+        auto ns = piece.substr(equals + 1);
+        if (const auto slashes = ns.find("//"); slashes != std::string_view::npos) {
+            ns.remove_prefix(slashes + 2);
+        } else if (!ns.empty()) {
+            ns.remove_prefix(1);
+        }
+        if (i + 1 == pieces.size()) {
+            if (ns.ends_with('>')) {
+                ns.remove_suffix(1);
+            }
+            if (ns.ends_with('/')) {
+                ns.remove_suffix(1);
+            }
+        }
+        if (!ns.empty()) {
+            ns.remove_suffix(1);
+        }
+        map.insert_or_assign(std::string(ns), std::string(name));
+    }
+    return map;
+}
+
+ThingRecord read_thing(const std::vector<std::string>& lines, std::string_view about,
+                       std::string_view category, std::string_view base_name) {
+    ThingRecord record;
+    record.category = std::string(category);
+    record.source_name = std::string(base_name);
+    record.words.push_back(local_name(about));
+    apply_lines(lines, record);
+    return record;
+}
+
+ResourceDictionary convert_ontology(std::string_view xml_text, std::string_view base_name) {
+    const auto doc = parse_leniently(xml_text, base_name);
+    ResourceDictionary dictionary;
+    dictionary.prefix = prefix_map(serialise_document(doc.get(), xml_text));
+    ThingsByKind found;
+    collect_things(xmlDocGetRootElement(doc.get()), base_name, found);
+    for (auto& map : found.maps) {
+        for (auto& [key, record] : map) {
+            dictionary.things.insert_or_assign(key, std::move(record));
+        }
+    }
+    return dictionary;
+}
+
+std::string dictionary_stem(std::string_view base_name) {
+    std::string stem(base_name);
+    remove_all(stem, "Knowledge_Bases\\");
+    remove_all(stem, "Knowledge_Bases/");
+    if (const auto dot = stem.rfind('.'); dot != std::string::npos) {
+        stem.erase(dot);
+    }
+    if (stem.find_first_of("/\\") != std::string::npos) {
+        throw std::runtime_error(std::string(base_name) +
+                                 ": its dictionary would be written outside Dictionaries; give "
+                                 "the path of a file in Knowledge_Bases, such as "
+                                 "Knowledge_Bases/pizza");
+    }
+    return stem;
+}
+
+DictionaryWritten create_dictionary(const std::string& base_name, std::ostream& progress) {
+    const auto stem = dictionary_stem(base_name);
+    const auto dictionary = convert_ontology(read_ontology(base_name), base_name);
+    const auto count = dictionary.things.size();
+    progress << count << '\n' << base_name << std::endl;
+    const auto file_name = dictionary_file_name(stem, count);
+    std::filesystem::create_directories(dictionaries_folder);
+    write_resource_dictionary(dictionaries_folder / file_name, dictionary);
+    return {file_name, count};
+}
+
+} // namespace varnelo

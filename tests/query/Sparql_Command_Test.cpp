@@ -1,0 +1,115 @@
+#include "Loopback_Endpoint.hpp"
+#include "Temp_Folder.hpp"
+#include "platform/Files.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace varnelo;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs varnelo-cli in the current folder without a shell, collecting standard output.
+CliRun cli(std::vector<std::string> args) {
+    args.insert(args.begin(), std::string(VARNELO_BINARY_DIR) + "/varnelo-cli");
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    CliRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start varnelo-cli");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        run.out.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    waitpid(pid, &run.status, 0);
+    return run;
+}
+
+class SparqlCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("Knowledge_Bases");
+        std::filesystem::copy_file(std::filesystem::path(VARNELO_FIXTURES) / "query/family.rdf",
+                                   "Knowledge_Bases/family.rdf");
+    }
+    varnelo::testing::TempFolder folder{true};
+};
+
+TEST_F(SparqlCommand, SelectPrintsColumnsAndRows) {
+    write_file_atomically("q.rq", "SELECT ?c ?l WHERE { ?c rdfs:subClassOf fam:Person ; "
+                                  "rdfs:label ?l }");
+    CliRun r = cli({"sparql", "--kb", "family.rdf", "q.rq"});
+    ASSERT_EQ(r.status, 0);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["label"], "Knowledge_Bases/family.rdf");
+    EXPECT_EQ(j["form"], "select");
+    EXPECT_EQ(j["columns"], nlohmann::json::array({"c", "l"}));
+    EXPECT_EQ(j["rows"],
+              nlohmann::json::parse(R"([["http://example.org/family#Parent","parent"]])"));
+}
+
+TEST_F(SparqlCommand, UpdateIsSavedOnlyWithSave) {
+    write_file_atomically("u.ru", "INSERT DATA { fam:bob a fam:Person }");
+    const std::string before = read_file("Knowledge_Bases/family.rdf");
+    CliRun r = cli({"sparql", "--kb", "family.rdf", "u.ru"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["form"], "update");
+    EXPECT_EQ(read_file("Knowledge_Bases/family.rdf"), before);
+
+    ASSERT_EQ(cli({"sparql", "--kb", "family.rdf", "--save", "u.ru"}).status, 0);
+    write_file_atomically("a.rq", "ASK { <http://example.org/family#bob> a "
+                                  "<http://example.org/family#Person> }");
+    r = cli({"sparql", "--kb", "family.rdf", "a.rq"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["boolean"], true);
+}
+
+TEST_F(SparqlCommand, RejectedTextsFail) {
+    write_file_atomically("w.rq", "hello world");
+    EXPECT_NE(cli({"sparql", "--kb", "family.rdf", "w.rq"}).status, 0);
+    write_file_atomically("b.ru", "INSERT DATA { fam:bob a }");
+    EXPECT_NE(cli({"sparql", "--kb", "family.rdf", "b.ru"}).status, 0);
+}
+
+TEST_F(SparqlCommand, EndpointAnswersAsRows) {
+    varnelo::testing::LoopbackEndpoint endpoint([](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"({"head": {"vars": ["s", "n"]}, "results": {"bindings": [
+                {"s": {"type": "uri", "value": "http://e/a"}}]}})",
+                      "application/sparql-results+json");
+    });
+    write_file_atomically("q.rq", "SELECT ?s ?n WHERE { ?s ?p ?n }");
+    CliRun r = cli({"sparql", "--endpoint", endpoint.url(), "q.rq"});
+    ASSERT_EQ(r.status, 0);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["form"], "select");
+    EXPECT_EQ(j["columns"], nlohmann::json::array({"s", "n"}));
+    EXPECT_EQ(j["rows"], nlohmann::json::parse(R"([["http://e/a", ""]])"));
+}
+
+} // namespace
