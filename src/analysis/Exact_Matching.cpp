@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 
 namespace varnelo {
 
@@ -20,21 +19,17 @@ namespace {
 constexpr std::array<std::string_view, 12> mark_list{",", ";", "\"\"", "''", "",  ")",
                                                      "(", "{", "}",    "[",  "]", "'"};
 
-bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 std::size_t code_points_before(std::string_view s, std::size_t byte_offset) {
     return static_cast<std::size_t>(
         std::count_if(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(byte_offset),
-                      [](char c) { return !is_continuation(c); }));
+                      [](char c) { return !tp::is_continuation_byte(c); }));
 }
 
 std::size_t byte_offset_of(std::string_view s, std::size_t code_points) {
     std::size_t pos = 0;
     while (pos < s.size() && code_points > 0) {
         ++pos;
-        while (pos < s.size() && is_continuation(s[pos])) {
+        while (pos < s.size() && tp::is_continuation_byte(s[pos])) {
             ++pos;
         }
         --code_points;
@@ -54,7 +49,7 @@ bool occurs_as_whole_words(std::string_view lower_text, std::string_view lower_t
             return true;
         }
         auto next = pos + 1;
-        while (next < lower_text.size() && is_continuation(lower_text[next])) {
+        while (next < lower_text.size() && tp::is_continuation_byte(lower_text[next])) {
             ++next;
         }
         pos = lower_text.find(lower_term, next);

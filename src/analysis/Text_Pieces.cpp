@@ -6,10 +6,6 @@ namespace varnelo::text_pieces {
 
 namespace {
 
-bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Malformed bytes decode as themselves, so a stray byte is never a word character and no
 // search ever throws half-way through a text.
 char32_t decode(std::string_view s, std::size_t pos, std::size_t* length) {
@@ -68,7 +64,7 @@ char32_t code_point_before(std::string_view s, std::size_t pos) {
         return 0;
     }
     std::size_t start = pos - 1;
-    while (start > 0 && is_continuation(s[start]) && pos - start < 4) {
+    while (start > 0 && is_continuation_byte(s[start]) && pos - start < 4) {
         --start;
     }
     std::size_t length = 0;

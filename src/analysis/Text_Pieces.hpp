@@ -12,6 +12,11 @@ namespace varnelo::text_pieces {
 bool is_word_code_point(char32_t cp);
 bool is_space_code_point(char32_t cp);
 
+// A byte inside a UTF-8 sequence rather than at its start.
+inline bool is_continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // The code point that ends just before byte `pos`, or U+0000 at the start.
 char32_t code_point_before(std::string_view s, std::size_t pos);
 // The code point that starts at byte `pos`, or U+0000 at the end.

@@ -14,6 +14,7 @@ void add_select_command(CLI::App& app);
 void add_convert_command(CLI::App& app);
 void add_tag_command(CLI::App& app);
 void add_wordnet_command(CLI::App& app);
+void add_analyze_command(CLI::App& app);
 void add_sparql_command(CLI::App& app);
 
 inline void print_json(const ordered_json& value) {

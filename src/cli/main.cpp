@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     varnelo::cli::add_convert_command(app);
     varnelo::cli::add_tag_command(app);
     varnelo::cli::add_wordnet_command(app);
+    varnelo::cli::add_analyze_command(app);
     varnelo::cli::add_sparql_command(app);
     try {
         app.parse(argc, argv);

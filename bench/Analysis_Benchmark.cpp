@@ -1,0 +1,107 @@
+// Exact matching and the whole analysis over synthetic dictionaries and texts: the cost grows
+// with labels times text length, since every label test scans the whole text.
+
+#include "analysis/All_functions.hpp"
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <sstream>
+
+namespace varnelo {
+namespace {
+
+// Pronounceable made-up words, so that labels and text share a vocabulary without depending
+// on any word list.
+std::vector<std::string> vocabulary(std::size_t size) {
+    static const char* const syllables[] = {"ba", "ce", "di", "lo", "mu",  "ra",  "si",  "to",
+                                            "ve", "ky", "na", "pe", "gro", "cel", "lin", "tar"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(syllables) - 1);
+    std::uniform_int_distribution<int> length(2, 4);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < size; ++i) {
+        std::string word;
+        for (int n = length(random); n > 0; --n) {
+            word += syllables[pick(random)];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+struct Workload {
+    ThingMap base;
+    ResourceUris base1;
+    std::string text;
+};
+
+Workload workload(std::size_t things, std::size_t text_words) {
+    const auto words = vocabulary(4000);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> word(0, words.size() - 1);
+    std::uniform_int_distribution<int> label_words(1, 3);
+    std::uniform_int_distribution<int> labels(2, 3);
+
+    Workload w;
+    auto& uris = w.base1["synthetic (" + std::to_string(things) + ")"];
+    for (std::size_t i = 0; i < things; ++i) {
+        ThingRecord record;
+        for (int l = labels(random); l > 0; --l) {
+            std::string label;
+            for (int n = label_words(random); n > 0; --n) {
+                label += (label.empty() ? "" : " ") + words[word(random)];
+            }
+            record.words.push_back(std::move(label));
+        }
+        record.category = "Classes";
+        record.source_name = "synthetic.owl";
+        const auto uri = "http://example.org/synthetic#T" + std::to_string(i);
+        uris.push_back(uri);
+        w.base.emplace(uri, std::move(record));
+    }
+    static const char* const glue[] = {"the", "of", "and", "in", "a", "is", "which", "with"};
+    for (std::size_t i = 0; i < text_words; ++i) {
+        w.text += i % 3 == 1 ? std::string(glue[i % std::size(glue)]) : words[word(random)];
+        w.text += i % 12 == 11 ? ".\n" : " ";
+    }
+    return w;
+}
+
+void BM_exact_matches(benchmark::State& state) {
+    const auto w = workload(static_cast<std::size_t>(state.range(0)),
+                            static_cast<std::size_t>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(exact_matches(w.text, w.base));
+    }
+    state.counters["things"] = static_cast<double>(state.range(0));
+    state.counters["words"] = static_cast<double>(state.range(1));
+}
+
+void BM_all_functions(benchmark::State& state) {
+    const auto w = workload(static_cast<std::size_t>(state.range(0)),
+                            static_cast<std::size_t>(state.range(1)));
+    std::ostringstream diagnostics;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(all_functions(w.text, w.base, w.base1, diagnostics));
+        diagnostics.str({});
+    }
+    state.counters["things"] = static_cast<double>(state.range(0));
+    state.counters["words"] = static_cast<double>(state.range(1));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const auto things : {1000, 10000, 100000}) {
+        for (const auto words : {1000, 10000}) {
+            b->Args({things, words});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_exact_matches)->Apply(sizes);
+BENCHMARK(BM_all_functions)->Apply(sizes);
+
+} // namespace
+} // namespace varnelo
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+#include "analysis/Candidate_Extraction.hpp"
+
+#include "analysis/Text_Pieces.hpp"
+#include "platform/Regex.hpp"
+#include "platform/Text.hpp"
+#include "platform/nlp/Nlp.hpp"
+
+#include <unordered_set>
+
+namespace varnelo {
+
+namespace tp = text_pieces;
+
+bool is_annotation_stopword(const std::string& word) {
+    // Connectors stay: they hold multi-word terms such as "bank of the west" together.
+    static const std::unordered_set<std::string> set = [] {
+        std::unordered_set<std::string> words(nlp::stopwords().begin(), nlp::stopwords().end());
+        for (const auto* kept : {"of", "in", "and", "on", "or"}) {
+            words.erase(kept);
+        }
+        return words;
+    }();
+    return set.contains(word);
+}
+
+TextWords text_words(std::string_view text) {
+    TextWords words;
+    words.with_stopwords = tp::split_at(tp::remove_ascii_punctuation(text, true), ' ');
+    for (const auto& piece : words.with_stopwords) {
+        if (!is_annotation_stopword(piece)) {
+            words.without_stopwords.push_back(piece);
+        }
+    }
+    return words;
+}
+
+std::size_t cleaned_word_count(const TextWords& words) {
+    return words.without_stopwords.size();
+}
+
+std::vector<std::string> capitalised_words(std::string_view text) {
+    static const Regex capitalised(R"((?:(?<=^)|(?<=[^.]))\s+([A-Z][a-z]+))");
+    std::vector<std::string> out;
+    for (auto& match : capitalised.find_all(text)) {
+        out.push_back(std::move(*match.groups[1]));
+    }
+    return out;
+}
+
+OccurrenceCounts candidate_occurrences(const std::vector<std::string>& candidates,
+                                       const std::vector<std::string>& pieces) {
+    const auto text = to_lower(tp::replace_all(" " + tp::join(pieces, " ") + " ", "\n", ""));
+    OccurrenceCounts counts;
+    for (const auto& candidate : candidates) {
+        const auto key = to_lower(candidate);
+        const auto needle = " " + key + " ";
+        std::size_t count = 0;
+        for (auto pos = text.find(needle); pos != std::string::npos;
+             pos = text.find(needle, pos + needle.size())) {
+            ++count;
+        }
+        counts.insert_or_assign(key, count);
+    }
+    return counts;
+}
+
+CandidateTerms extract_candidates(const AnalysisResult& analysis, std::string_view text,
+                                  const TextWords& words,
+                                  const std::vector<std::string>& capitalised) {
+    CandidateTerms terms;
+    terms.candidates =
+        create_phrase(analysis.Unmatched, analysis.POS_dict, text, analysis.All_Match, capitalised);
+    terms.class_counts = candidate_occurrences(terms.candidates.classes, words.without_stopwords);
+    terms.relation_counts =
+        candidate_occurrences(terms.candidates.relations, words.without_stopwords);
+    terms.instance_counts = candidate_occurrences(terms.candidates.instances, words.with_stopwords);
+    return terms;
+}
+
+} // namespace varnelo

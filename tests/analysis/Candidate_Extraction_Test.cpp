@@ -1,0 +1,76 @@
+#include "analysis/Candidate_Extraction.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace varnelo {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(CandidateExtraction, PiecesKeepEmptyPiecesAndLineBreaks) {
+    const auto words = text_words("Cells, the cell  wall\nplant of e-mail's\n");
+    EXPECT_EQ(words.with_stopwords,
+              (Words{"Cells", "the", "cell", "", "wall\nplant", "of", "e-mails\n"}));
+    // "of" is kept: it holds multi-word terms together.
+    EXPECT_EQ(words.without_stopwords,
+              (Words{"Cells", "cell", "", "wall\nplant", "of", "e-mails\n"}));
+    EXPECT_EQ(cleaned_word_count(words), 6u);
+    EXPECT_TRUE(is_annotation_stopword("the"));
+    EXPECT_FALSE(is_annotation_stopword("The"));
+    EXPECT_FALSE(is_annotation_stopword("and"));
+}
+
+TEST(CandidateExtraction, CapitalisedWordsAroundFullStops) {
+    struct Case {
+        const char* text;
+        Words expected;
+    };
+    const Case cases[] = {
+        {"Cells divide. Plants grow.  Roots Spread\nLeaves and HeLa",
+         {"Roots", "Spread", "Leaves", "He"}},
+        {" Cells grow", {"Cells"}},
+        {"the USA and McDonald", {"Mc"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(capitalised_words(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(CandidateExtraction, OccurrencesAreWholeWordsCountedWithoutOverlap) {
+    const Words pieces{"Cell", "wall", "cell", "cell", "wall\nplant", ""};
+    // The second of two adjacent occurrences shares its blank with the first; a line break
+    // glues its neighbours together.
+    EXPECT_EQ(candidate_occurrences({"cell", "Wall", "plant", "cell wall"}, pieces),
+              (OccurrenceCounts{{"cell", 2}, {"wall", 1}, {"plant", 0}, {"cell wall", 1}}));
+
+    const auto words = text_words("I saw the Bank of the West\n");
+    EXPECT_EQ(
+        candidate_occurrences({"bank of the west"}, words.with_stopwords).at("bank of the west"),
+        1u);
+    EXPECT_EQ(
+        candidate_occurrences({"bank of the west"}, words.without_stopwords).at("bank of the west"),
+        0u);
+}
+
+TEST(CandidateExtraction, CandidatesOfAnAnalysedTextWithTheirCounts) {
+    const std::string text = "The cell wall of a plant cell.\nResearchers visit Delhi.\n";
+    std::ostringstream diagnostics;
+    const auto analysis = all_functions(text, {}, {}, diagnostics);
+    const auto capitalised = capitalised_words(text);
+    EXPECT_EQ(capitalised, Words{"Delhi"});
+    const auto terms = extract_candidates(analysis, text, text_words(text), capitalised);
+    const auto& classes = terms.candidates.classes;
+    ASSERT_NE(std::find(classes.begin(), classes.end(), "cell"), classes.end());
+    // The second "cell" is glued to "Researchers" by the line break.
+    EXPECT_EQ(terms.class_counts.at("cell"), 1u);
+    EXPECT_EQ(terms.class_counts.size(), classes.size());
+    const auto& instances = terms.candidates.instances;
+    EXPECT_NE(std::find(instances.begin(), instances.end(), "delhi"), instances.end());
+    EXPECT_EQ(terms.instance_counts.at("delhi"), 1u);
+}
+
+} // namespace
+} // namespace varnelo
