@@ -27,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NounForms{"church", "churches"}, NounForms{"day", "days"},
                       NounForms{"house", "houses"}, NounForms{"shoe", "shoes"},
                       NounForms{"knife", "knives"}, NounForms{"fireman", "firemen"},
-                      NounForms{"Child", "Children"}, NounForms{"plant cell", "plant cells"}));
+                      NounForms{"Child", "Children"}, NounForms{"plant cell", "plant cells"},
+                      NounForms{"mitochondrion", "mitochondria"}, NounForms{"nucleus", "nuclei"}));
 
 TEST(Inflection, SaysWhenAWordIsNotAPluralNoun) {
     for (const char* word : {"dog", "glass", "analysis", "virus", "bus", "lens", "", "s"}) {
