@@ -3,6 +3,7 @@
 // per second; also the speed of the tokenizer and of WordNet look-ups. Accuracies are reported
 // as counters of a single run.
 
+#include "analysis/Pos_Grouping.hpp"
 #include "platform/Files.hpp"
 #include "platform/nlp/Brown_Tags.hpp"
 #include "platform/nlp/Nlp.hpp"
@@ -16,24 +17,6 @@ namespace {
 
 const std::filesystem::path corpus = VARNELO_CORPUS_DIR "/package";
 const std::filesystem::path ewt = VARNELO_SHARED "/nlp-eval";
-
-// The eleven word groups of the analyses; the tags outside them form one more.
-std::string group_of(const std::string& tag) {
-    static const std::pair<const char*, const char*> groups[] = {
-        {"NN", "NOUN"},    {"NNS", "NOUN"},    {"NNP", "PROPN"},   {"NNPS", "PROPN"},
-        {"VB", "VERB"},    {"VBD", "VERB"},    {"VBN", "VERB"},    {"VBP", "VERB"},
-        {"VBZ", "VERB"},   {"JJ", "ADJ"},      {"JJR", "ADJ"},     {"JJS", "ADJ"},
-        {"IN", "ADP"},     {"RB", "ADV"},      {"RBR", "ADV"},     {"RBS", "ADV"},
-        {"WRB", "ADV"},    {"DT", "DET"},      {"PRP", "PRONOUN"}, {"PRP$", "PRONOUN"},
-        {"WP", "PRONOUN"}, {"WP$", "PRONOUN"}, {"CC", "CON"},      {"VBG", "GERUND"},
-        {"CD", "CD"}};
-    for (const auto& [t, group] : groups) {
-        if (tag == t) {
-            return group;
-        }
-    }
-    return "none";
-}
 
 struct Sentence {
     std::vector<std::string> words;
@@ -103,7 +86,8 @@ void measure(benchmark::State& state, const std::vector<Sentence>& sentences) {
                 }
                 ++tokens;
                 correct += tagged[i].second == gold;
-                grouped += group_of(tagged[i].second) == group_of(gold);
+                // Tags outside the eleven groups count as one more group.
+                grouped += pos_group_of_tag(tagged[i].second) == pos_group_of_tag(gold);
             }
         }
     }
