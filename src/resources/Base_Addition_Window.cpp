@@ -45,13 +45,6 @@ QString wrapped(const std::string& text) {
     return lines.join('\n');
 }
 
-QLabel* new_label(QWidget* root, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, root);
-    label->setFont(font);
-    set_background(label, panel_grey);
-    return label;
-}
-
 QPushButton* new_button(QWidget* root, const char* text, int width) {
     auto* button = new QPushButton(text, root);
     button->setFont(tk_font(12));
@@ -84,9 +77,9 @@ void place_done_button(QWidget* root, QWidget* root2) {
 
 void show_upload(QWidget* root, QWidget* root2, const std::string& chosen,
                  const std::string& target) {
-    place(root, new_label(root, wrapped("Upload Successful " + upload_stem(chosen)), tk_font(12)),
+    place(root, panel_label(root, wrapped("Upload Successful " + upload_stem(chosen)), tk_font(12)),
           14, 18, 36, 10);
-    place(root, new_label(root, "Please click on Import Files", tk_font(12)), 15, 18, 36, 10);
+    place(root, panel_label(root, "Please click on Import Files", tk_font(12)), 15, 18, 36, 10);
     auto* import = new_button(root, "Import Files", 52);
     QObject::connect(import, &QPushButton::clicked, root,
                      [target, root, caller = QPointer<QWidget>(root2)] {
@@ -111,7 +104,7 @@ QWidget* Add(QWidget* root2) {
     grid->setRowStretch(100, 1);
     grid->setColumnStretch(100, 1);
 
-    auto* title = new_label(
+    auto* title = panel_label(
         root, "Interface for Uploading Knowledge Resources & Clearing the Directory", tk_font(16));
     title->setContentsMargins(0, 4, 0, 4);
     place(root, title, 3, 13, 36, 4);
@@ -129,7 +122,7 @@ QWidget* Add(QWidget* root2) {
     });
     place(root, clear, 12, 30, 1, 10);
 
-    new_label(root, qstr(settings().credit), tk_font(14))->move(50, 550);
+    panel_label(root, qstr(settings().credit), tk_font(14))->move(50, 550);
 
     root->show();
     return root;
@@ -161,21 +154,22 @@ void importing(const std::string& x, QWidget* root, QWidget* root2) {
     create_dictionary(x);
     const auto shown = qstr(x).remove("Knowledge_Bases/").toStdString();
     place(root,
-          new_label(root, wrapped("Knowledge Base Creation Successful of " + shown + " successful"),
-                    tk_font(12, true)),
+          panel_label(root,
+                      wrapped("Knowledge Base Creation Successful of " + shown + " successful"),
+                      tk_font(12, true)),
           20, 18, 36, 10);
     place(root,
-          new_label(root,
-                    "Press Refresh on the Annotation Window to update the added knowledge "
-                    "resources !!",
-                    tk_font(12, true)),
+          panel_label(root,
+                      "Press Refresh on the Annotation Window to update the added knowledge "
+                      "resources !!",
+                      tk_font(12, true)),
           22, 19, 36, 10);
     place_done_button(root, root2);
 }
 
 void make_empty(QWidget* root, QWidget* root2) {
     empty_resource_folders();
-    place(root, new_label(root, "Knowledge Base Empty", tk_font(12)), 14, 18, 36, 10);
+    place(root, panel_label(root, "Knowledge Base Empty", tk_font(12)), 14, 18, 36, 10);
     place_done_button(root, root2);
 }
 

@@ -73,14 +73,6 @@ const std::vector<MenuCascade>& menu_cascades() {
     return cascades;
 }
 
-QLabel* panel_label(QWidget* parent, const QString& text, int point_size) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(tk_font(point_size));
-    set_background(label, panel_grey);
-    label->adjustSize();
-    return label;
-}
-
 QPushButton* placed_button(QWidget* parent, const char* text, int x, int y) {
     auto* button = new QPushButton(text, parent);
     button->setFont(tk_font(12));
@@ -149,9 +141,10 @@ MainWindow* Annotator_window() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    panel_label(central, qstr(settings().credit), 14)->move(500, 750);
+    panel_label(central, qstr(settings().credit), tk_font(14))->move(500, 750);
 
-    auto* title = panel_label(central, "Varnelo: An assistive tool for vocabulary development", 20);
+    auto* title =
+        panel_label(central, "Varnelo: An assistive tool for vocabulary development", tk_font(20));
     title->setContentsMargins(0, 4, 0, 4);
     grid->addWidget(title, 3, 2, 1, 2, Qt::AlignCenter);
     grid->setRowMinimumHeight(3, title->sizeHint().height() + 8);
@@ -175,7 +168,7 @@ MainWindow* Annotator_window() {
     text_padding->addWidget(main.text_box);
     grid->addWidget(text_cell, 5, 1, 2, 4);
 
-    panel_label(central, "Select Knowledge Resources (no. of things)", 12)->move(1100, 60);
+    panel_label(central, "Select Knowledge Resources (no. of things)", tk_font(12))->move(1100, 60);
 
     main.users = list_dictionaries();
     for (std::size_t x = 0; x < main.users.size(); ++x) {

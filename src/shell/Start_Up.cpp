@@ -35,15 +35,6 @@ const char* const description =
     " 4. Perform concept mapping to existing ontologies\n"
     " 5. Provide an interface for querying and updating ontologies using SPARQL";
 
-QLabel* grey_label(QWidget* parent, const QString& text, int point_size, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(tk_font(point_size));
-    set_background(label, panel_grey);
-    label->adjustSize();
-    label->move(x, y);
-    return label;
-}
-
 } // namespace
 
 void ensure_working_folders(const std::filesystem::path& root) {
@@ -67,7 +58,8 @@ QWidget* welcome_window() {
     window->resize(1000, 600);
     set_background(window, panel_grey);
 
-    grey_label(window, "Varnelo: An assistive tool for vocabulary development", 20, 170, 20);
+    panel_label(window, "Varnelo: An assistive tool for vocabulary development", tk_font(20))
+        ->move(170, 20);
 
     auto* box = new QTextEdit(window);
     box->setObjectName("description");
@@ -92,7 +84,7 @@ QWidget* welcome_window() {
         run_handler("open_annotator", [window] { open_annotator(window); });
     });
 
-    grey_label(window, qstr(settings().credit), 14, 300, 550);
+    panel_label(window, qstr(settings().credit), tk_font(14))->move(300, 550);
 
     window->show();
     return window;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPalette>
 #include <QTextEdit>
 
@@ -21,6 +22,14 @@ void set_background(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Base, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+QLabel* panel_label(QWidget* parent, const QString& text, const QFont& font) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    set_background(label, panel_grey);
+    label->adjustSize();
+    return label;
 }
 
 QSize size_in_characters(const QFont& font, int characters, int lines) {

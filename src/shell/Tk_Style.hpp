@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QAbstractButton;
+class QLabel;
 class QTextEdit;
 class QWidget;
 
@@ -23,6 +24,10 @@ QFont tk_font(int point_size, bool bold = false, bool italic = false);
 
 // Fills the widget's background with `colour`.
 void set_background(QWidget* widget, const QColor& colour);
+
+// A label on a "#e6e6e6" panel, sized to its text so that it can also be placed at a pixel
+// position outside the window's grid.
+QLabel* panel_label(QWidget* parent, const QString& text, const QFont& font);
 
 // Size of a text area or button given in average characters and lines of its font.
 QSize size_in_characters(const QFont& font, int characters, int lines);
