@@ -1,4 +1,5 @@
 #include "platform/Files.hpp"
+#include "query/Raptor_Handles.hpp"
 #include "query/Rdf_IO.hpp"
 
 #include <libxml/parser.h>
@@ -8,16 +9,6 @@
 namespace varnelo::rdf {
 
 namespace {
-
-struct WorldDeleter {
-    void operator()(raptor_world* w) const { raptor_free_world(w); }
-};
-struct ParserDeleter {
-    void operator()(raptor_parser* p) const { raptor_free_parser(p); }
-};
-struct UriDeleter {
-    void operator()(raptor_uri* u) const { raptor_free_uri(u); }
-};
 
 struct ReadState {
     ParsedGraph graph;
@@ -113,20 +104,20 @@ void locate_xml_error(std::string_view text, ReadState& state) {
 
 ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_iri,
                   const std::string& source_name) {
-    std::unique_ptr<raptor_world, WorldDeleter> world(raptor_new_world());
+    RaptorWorld world(raptor_new_world());
     if (!world || raptor_world_open(world.get()) != 0) {
         throw ParseError("cannot start the RDF reader for " + source_name);
     }
     ReadState state;
     raptor_world_set_log_handler(world.get(), &state, on_log);
-    std::unique_ptr<raptor_parser, ParserDeleter> parser(
+    RaptorParser parser(
         raptor_new_parser(world.get(), syntax == Syntax::RdfXml ? "rdfxml" : "turtle"));
     if (!parser) {
         throw ParseError("cannot create the RDF reader for " + source_name);
     }
     raptor_parser_set_statement_handler(parser.get(), &state, on_statement);
     raptor_parser_set_namespace_handler(parser.get(), &state, on_namespace);
-    std::unique_ptr<raptor_uri, UriDeleter> base(
+    RaptorUri base(
         raptor_new_uri(world.get(), reinterpret_cast<const unsigned char*>(
                                         base_iri.empty() ? "file:///unnamed" : base_iri.c_str())));
     const bool failed =

@@ -1,3 +1,4 @@
+#include "query/Raptor_Handles.hpp"
 #include "query/Rdf_IO.hpp"
 
 #include <algorithm>
@@ -93,22 +94,7 @@ const unsigned char* bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.c_str());
 }
 
-struct WorldDeleter {
-    void operator()(raptor_world* w) const { raptor_free_world(w); }
-};
-struct SerializerDeleter {
-    void operator()(raptor_serializer* s) const { raptor_free_serializer(s); }
-};
-struct IostreamDeleter {
-    void operator()(raptor_iostream* s) const { raptor_free_iostream(s); }
-};
-struct UriDeleter {
-    void operator()(raptor_uri* u) const { raptor_free_uri(u); }
-};
-struct StatementDeleter {
-    void operator()(raptor_statement* s) const { raptor_free_statement(s); }
-};
-using Uri = std::unique_ptr<raptor_uri, UriDeleter>;
+using Uri = RaptorUri;
 
 struct ErrorLog {
     int errors = 0;
@@ -298,9 +284,8 @@ public:
     }
 
     void add(const Triple& t) {
-        const std::unique_ptr<raptor_statement, StatementDeleter> statement(
-            raptor_new_statement_from_nodes(world_.get(), term(t.subject), term(t.predicate),
-                                            term(t.object), nullptr));
+        const RaptorStatement statement(raptor_new_statement_from_nodes(
+            world_.get(), term(t.subject), term(t.predicate), term(t.object), nullptr));
         raptor_serializer_serialize_statement(serializer_.get(), statement.get());
     }
 
@@ -342,9 +327,9 @@ private:
         return at->second;
     }
 
-    std::unique_ptr<raptor_world, WorldDeleter> world_;
-    std::unique_ptr<raptor_serializer, SerializerDeleter> serializer_;
-    std::unique_ptr<raptor_iostream, IostreamDeleter> stream_;
+    RaptorWorld world_;
+    RaptorSerializer serializer_;
+    RaptorIostream stream_;
     Uri base_;
     ErrorLog log_;
     void* output_ = nullptr;
