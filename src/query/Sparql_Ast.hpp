@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ struct Pattern {
     std::shared_ptr<Query> query;
 };
 using PatternPtr = std::shared_ptr<Pattern>;
+
+// Adds the variables written in the triple patterns of a basic graph pattern.
+inline void add_bgp_variables(const Pattern& bgp, std::set<int>& out) {
+    for (const auto& t : bgp.triples) {
+        for (const Node* n : {&t.s, &t.p, &t.o}) {
+            if (n->is_var()) {
+                out.insert(n->var);
+            }
+        }
+    }
+}
 
 struct Projection {
     int var = -1;

@@ -137,13 +137,7 @@ void expr_vars(const Expr& e, std::set<int>& out) {
 void certain(const Pattern& p, std::set<int>& out) {
     switch (p.kind) {
     case Pattern::Bgp:
-        for (const auto& t : p.triples) {
-            for (const Node* n : {&t.s, &t.p, &t.o}) {
-                if (n->is_var()) {
-                    out.insert(n->var);
-                }
-            }
-        }
+        add_bgp_variables(p, out);
         break;
     case Pattern::Join:
         certain(*p.children[0], out);

@@ -64,13 +64,7 @@ const std::set<std::string> aggregate_names = {"COUNT", "SUM",    "MIN",        
 void in_scope(const Pattern& p, std::set<int>& out) {
     switch (p.kind) {
     case Pattern::Bgp:
-        for (const auto& t : p.triples) {
-            for (const Node* n : {&t.s, &t.p, &t.o}) {
-                if (n->is_var()) {
-                    out.insert(n->var);
-                }
-            }
-        }
+        add_bgp_variables(p, out);
         break;
     case Pattern::Minus:
         in_scope(*p.children[0], out);
