@@ -3,6 +3,7 @@
 #include "platform/Files.hpp"
 #include "platform/Settings_Store.hpp"
 #include "resources/Base_Addition_Window.hpp"
+#include "resources/Resource_Dictionary.hpp"
 #include "shell/GUI_functions.hpp"
 
 #include <QApplication>
@@ -236,6 +237,53 @@ TEST_F(ResourceManager, LabelsBuiltFromFileNamesWrapAt75Characters) {
     }
     EXPECT_EQ(upload.front().split('\n').join(' '),
               QString::fromStdString("Upload Successful " + stem));
+}
+
+class TurtleUpload : public ResourceManager {
+protected:
+    TurtleUpload() {
+        Settings s;
+        s.converter_command = VARNELO_BINARY_DIR "/varnelo-ttl2xml";
+        use_settings(s);
+        chosen = upload_source("onto.ttl", "onto.ttl");
+    }
+};
+
+TEST_F(TurtleUpload, IsConvertedStoredAsXmlAndImported) {
+    QPointer<QWidget> manager = Add(nullptr);
+    click(manager, "Upload Files");
+    EXPECT_EQ(list_folder("Knowledge_Bases"), std::vector<std::string>{"onto.xml"});
+    EXPECT_TRUE(labels(manager).contains("Upload Successful onto"));
+    EXPECT_TRUE(on_top(manager));
+
+    click(manager, "Import Files");
+    EXPECT_TRUE(
+        labels(manager).contains("Knowledge Base Creation Successful of onto.xml successful"));
+    const auto d = read_resource_dictionary("Dictionaries/onto (4).json");
+    const auto& nucleus = d.things.at("http://example.org/onto#Nucleus");
+    EXPECT_EQ(nucleus.words, (std::vector<std::string>{"nucleus", "Nucleus"}));
+    EXPECT_EQ(nucleus.subclassof, std::vector<std::string>{"http://example.org/onto#Cell"});
+    EXPECT_EQ(nucleus.source_name, "Knowledge_Bases/onto.xml");
+    EXPECT_EQ(d.things.at("http://example.org/onto#partOf").category, "Object Property");
+    EXPECT_EQ(d.things.at("http://example.org/onto#myCell").types,
+              std::vector<std::string>{"http://example.org/onto#Cell"});
+}
+
+TEST_F(TurtleUpload, NeverOverwritesAStoredOntology) {
+    write_file_atomically("Knowledge_Bases/onto.xml", "an earlier onto.rdf");
+    write_file_atomically("Knowledge_Bases/onto", "an earlier onto.owl");
+    write_file_atomically("Knowledge_Bases/onto_1.xml", "an earlier conversion");
+    QPointer<QWidget> manager = Add(nullptr);
+    click(manager, "Upload Files");
+    click(manager, "Import Files");
+    EXPECT_EQ(sorted_listing("Knowledge_Bases"),
+              (std::vector<std::string>{"onto", "onto.xml", "onto_1.xml", "onto_1_1.xml"}));
+    EXPECT_EQ(read_file("Knowledge_Bases/onto.xml"), "an earlier onto.rdf");
+    EXPECT_EQ(read_file("Knowledge_Bases/onto"), "an earlier onto.owl");
+    EXPECT_EQ(read_file("Knowledge_Bases/onto_1.xml"), "an earlier conversion");
+    EXPECT_TRUE(
+        labels(manager).contains("Knowledge Base Creation Successful of onto_1_1.xml successful"));
+    EXPECT_EQ(list_folder("Dictionaries"), std::vector<std::string>{"onto_1_1 (4).json"});
 }
 
 TEST_F(ResourceManager, FailingTurtleConverterShowsNoSuccessAndStoresNothing) {
