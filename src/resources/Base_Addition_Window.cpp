@@ -1,12 +1,12 @@
 #include "resources/Base_Addition_Window.hpp"
 
-#include "platform/File_Dialog.hpp"
+#include "gui/File_Dialog.hpp"
+#include "gui/Settings_Store.hpp"
+#include "gui/Tk_Style.hpp"
 #include "platform/Handler.hpp"
-#include "platform/Settings_Store.hpp"
 #include "platform/Text.hpp"
 #include "resources/Base_Addition.hpp"
 #include "resources/Base_Creation.hpp"
-#include "shell/Tk_Style.hpp"
 
 #include <QGridLayout>
 #include <QLabel>

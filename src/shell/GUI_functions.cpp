@@ -1,12 +1,12 @@
 #include "shell/GUI_functions.hpp"
 
+#include "gui/Settings_Store.hpp"
+#include "gui/Tk_Style.hpp"
 #include "platform/Files.hpp"
 #include "platform/Handler.hpp"
-#include "platform/Settings_Store.hpp"
 #include "platform/Text.hpp"
 #include "resources/Base_Addition_Window.hpp"
 #include "resources/Resource_Dictionary.hpp"
-#include "shell/Tk_Style.hpp"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "shell/Start_Up.hpp"
 
+#include "gui/Settings_Store.hpp"
+#include "gui/Tk_Style.hpp"
 #include "platform/Handler.hpp"
-#include "platform/Settings_Store.hpp"
 #include "platform/nlp/Language_Data.hpp"
 #include "shell/GUI_functions.hpp"
-#include "shell/Tk_Style.hpp"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "Temp_Folder.hpp"
-#include "platform/File_Dialog.hpp"
+#include "gui/File_Dialog.hpp"
+#include "gui/Settings_Store.hpp"
 #include "platform/Files.hpp"
-#include "platform/Settings_Store.hpp"
 #include "resources/Base_Addition_Window.hpp"
 #include "resources/Resource_Dictionary.hpp"
 #include "shell/GUI_functions.hpp"
@@ -35,18 +35,6 @@ protected:
                 return chosen;
             });
     }
-    ~ResourceManager() override {
-        set_open_file_dialog({});
-        use_settings(Settings{});
-        QList<QPointer<QWidget>> windows;
-        for (auto* w : QApplication::topLevelWidgets()) {
-            if (w->parent() == nullptr) {
-                windows << w;
-            }
-        }
-        qDeleteAll(windows);
-    }
-
     // Copies a file into an uploads folder whose own name has a dot, as a user's folders may.
     std::string upload_source(const std::string& fixture, const std::string& name) {
         const auto path = workdir / "my.uploads" / name;

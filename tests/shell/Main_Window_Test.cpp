@@ -22,15 +22,6 @@ protected:
         std::filesystem::create_directories("Dictionaries");
         write_file_atomically(std::filesystem::path("Dictionaries") / name, R"({"PREFIX": {}})");
     }
-    void TearDown() override {
-        QList<QPointer<QWidget>> windows;
-        for (auto* w : QApplication::topLevelWidgets()) {
-            if (w->parent() == nullptr) {
-                windows << w;
-            }
-        }
-        qDeleteAll(windows);
-    }
     testing::TempFolder workdir{true};
 };
 

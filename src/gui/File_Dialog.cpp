@@ -1,4 +1,4 @@
-#include "platform/File_Dialog.hpp"
+#include "gui/File_Dialog.hpp"
 
 #include <QFileDialog>
 #include <QStringList>

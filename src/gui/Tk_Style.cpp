@@ -1,4 +1,4 @@
-#include "shell/Tk_Style.hpp"
+#include "gui/Tk_Style.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

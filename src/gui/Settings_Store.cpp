@@ -1,4 +1,4 @@
-#include "platform/Settings_Store.hpp"
+#include "gui/Settings_Store.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
