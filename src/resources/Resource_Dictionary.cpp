@@ -74,26 +74,19 @@ public:
         if (skipped_ > 0) {
             return true;
         }
-        switch (depth_) {
-        case 0:
-            throw format_error(origin_,
-                               "not a resource dictionary: the top level is not an object");
-        case 1:
-            throw format_error(origin_, in_prefix_ ? "\"PREFIX\" is not an object"
-                                                   : "a thing record is not a JSON object");
-        case 2:
-            if (in_prefix_) {
-                dictionary_.prefix.insert_or_assign(member_, std::move(value));
-            } else if (auto* text = text_member()) {
-                *text = std::move(value);
-            } else if (list_member() != nullptr) {
-                throw member_error("is not a list");
-            }
-            return true;
-        default:
-            list_->push_back(std::move(value));
-            return true;
+        if (depth_ < 2) {
+            return scalar("a string");
         }
+        if (depth_ > 2) {
+            list_->push_back(std::move(value));
+        } else if (in_prefix_) {
+            dictionary_.prefix.insert_or_assign(member_, std::move(value));
+        } else if (auto* text = text_member()) {
+            *text = std::move(value);
+        } else if (list_member() != nullptr) {
+            throw member_error("is not a list");
+        }
+        return true;
     }
 
     bool start_object(std::size_t) {
