@@ -63,12 +63,8 @@ TableCell csv_cell(std::string field) {
     return text_cell(std::move(field));
 }
 
-// Blank rows are skipped, the first row left names the columns, and every record gets one cell
-// per column.
+// The first row names the columns, and every record gets one cell per column.
 Table table_from_grid(Grid grid) {
-    std::erase_if(grid, [](const std::vector<TableCell>& row) {
-        return std::all_of(row.begin(), row.end(), [](const TableCell& c) { return c.missing(); });
-    });
     Table table;
     if (grid.empty()) {
         return table;
@@ -86,6 +82,15 @@ Table table_from_grid(Grid grid) {
         table.rows.push_back(std::move(grid[r]));
     }
     return table;
+}
+
+// A sheet's rows run from the first to the last one used, and formatting alone makes a row used;
+// a row without any value is no record. (A CSV line of empty fields is one.)
+Grid without_blank_rows(Grid grid) {
+    std::erase_if(grid, [](const std::vector<TableCell>& row) {
+        return std::all_of(row.begin(), row.end(), [](const TableCell& c) { return c.missing(); });
+    });
+    return grid;
 }
 
 // --- .xlsx: a zip package of XML parts ---------------------------------------------------------
@@ -423,10 +428,10 @@ Table read_excel_table(const std::filesystem::path& path) {
     file.read(head.data(), 8);
     head.resize(static_cast<std::size_t>(file.gcount()));
     if (head.starts_with("PK\x03\x04")) {
-        return table_from_grid(read_xlsx_grid(path));
+        return table_from_grid(without_blank_rows(read_xlsx_grid(path)));
     }
     if (head == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-        return table_from_grid(read_xls_grid(path));
+        return table_from_grid(without_blank_rows(read_xls_grid(path)));
     }
     throw table_error(path, "not an Excel workbook (neither .xlsx nor .xls content)");
 }

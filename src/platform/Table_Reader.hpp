@@ -21,10 +21,10 @@ struct TableCell {
     bool missing() const { return kind == Kind::missing; }
 };
 
-// A table file read as records under column names: the first non-empty row names the columns,
-// every further non-empty row is one record. Every record has one cell per column; a column
-// without a name is called "Unnamed: N" (N its position from 0), also when a record is wider
-// than the heading row.
+// A table file read as records under column names: the first row names the columns, every
+// further row is one record (empty CSV lines and workbook rows without any value are none).
+// Every record has one cell per column; a column without a name is called "Unnamed: N" (N its
+// position from 0), also when a record is wider than the heading row.
 struct Table {
     std::vector<std::string> columns;
     std::vector<std::vector<TableCell>> rows;

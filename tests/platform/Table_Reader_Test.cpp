@@ -78,15 +78,16 @@ TEST(TableReader, TheWholePathDecidesTheFormat) {
     EXPECT_TRUE(read_table("").columns.empty());
 }
 
-TEST(TableReader, CsvRowsWiderThanTheHeadingAndBlankLines) {
+TEST(TableReader, CsvRowsWiderThanTheHeadingAndRowsOfEmptyCells) {
     TempFolder folder;
     write_file_atomically(folder / "t.csv", "Child,,Parent\n\na,b,c,extra\n,,\n-0.5,1e3,12abc\n");
     const Table table = read_table(folder / "t.csv");
     EXPECT_EQ(table.columns,
               (std::vector<std::string>{"Child", "Unnamed: 1", "Parent", "Unnamed: 3"}));
-    ASSERT_EQ(table.rows.size(), 2u);
+    ASSERT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(shown(table.rows[0]), (std::vector<std::string>{"a", "b", "c", "extra"}));
-    EXPECT_EQ(shown(table.rows[1]),
+    EXPECT_EQ(shown(table.rows[1]), std::vector<std::string>(4, "<missing>"));
+    EXPECT_EQ(shown(table.rows[2]),
               (std::vector<std::string>{"#-0.5", "#1e3", "12abc", "<missing>"}));
 }
 
