@@ -304,4 +304,18 @@ std::optional<std::uint64_t> thing_count(std::string_view name) {
     return value;
 }
 
+std::string uri_local_name(const std::string& uri) {
+    const auto cut = uri.find_last_of(uri.find('#') != std::string::npos ? "#" : "/");
+    if (cut == std::string::npos || cut + 1 == uri.size()) {
+        return uri;
+    }
+    return uri.substr(cut + 1);
+}
+
+std::string display_label(const std::string& uri, const ThingMap& base) {
+    const auto it = base.find(uri);
+    return it != base.end() && !it->second.words.empty() ? it->second.words.front()
+                                                         : uri_local_name(uri);
+}
+
 } // namespace varnelo
