@@ -1,6 +1,5 @@
 #include "query/Sparql_Eval.hpp"
 
-#include <random>
 #include <set>
 
 namespace varnelo::sparql::eval {
@@ -9,37 +8,17 @@ using ast::Expr;
 
 namespace {
 
-std::string uuid() {
-    static std::mt19937_64 rng{std::random_device{}()};
-    std::uniform_int_distribution<int> d(0, 15);
-    std::string s = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
-    static const char* hex = "0123456789abcdef";
-    for (char& c : s) {
-        if (c == 'x') {
-            c = hex[d(rng)];
-        } else if (c == 'y') {
-            c = hex[8 + d(rng) % 4];
+// SUM and AVG: an error as soon as a value is not a number (SPARQL 1.1, 18.5.1.3).
+fn::Value sum(const std::vector<Term>& values) {
+    Term total = fn::integer(0);
+    for (const auto& v : values) {
+        auto next = fn::arithmetic('+', total, v);
+        if (!next) {
+            return std::nullopt;
         }
+        total = *next;
     }
-    return s;
-}
-
-fn::Value numeric_aggregate(const std::string& name, const std::vector<Term>& values) {
-    if (name == "SUM" || name == "AVG") {
-        Term total = fn::integer(0);
-        for (const auto& v : values) {
-            auto sum = fn::arithmetic('+', total, v);
-            if (!sum) {
-                return std::nullopt;
-            }
-            total = *sum;
-        }
-        if (name == "SUM" || values.empty()) {
-            return total;
-        }
-        return fn::arithmetic('/', total, fn::integer(static_cast<long long>(values.size())));
-    }
-    return std::nullopt;
+    return total;
 }
 
 fn::Value aggregate(const Expr& e, Context& ctx) {
@@ -69,31 +48,37 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
         values.push_back(*v);
     }
     ctx.group = saved;
-    const std::string& n = e.name;
-    if (n == "COUNT") {
+    switch (e.aggregation) {
+    case Expr::Count:
         return fn::integer(static_cast<long long>(values.size()));
-    }
-    if (n == "SUM" || n == "AVG") {
-        if (error) {
-            return std::nullopt;
+    case Expr::Sum:
+        return error ? std::nullopt : sum(values);
+    case Expr::Avg: {
+        auto total = error ? std::nullopt : sum(values);
+        if (!total || values.empty()) {
+            return total;
         }
-        return numeric_aggregate(n, values);
+        return fn::arithmetic('/', *total, fn::integer(static_cast<long long>(values.size())));
     }
-    if (n == "MIN" || n == "MAX") {
+    case Expr::Min:
+    case Expr::Max: {
         if (values.empty()) {
             return std::nullopt;
         }
+        // The order of ORDER BY, so that MIN and MAX accept any terms (SPARQL 1.1, 18.5.1.4).
+        int sign = e.aggregation == Expr::Min ? -1 : 1;
         Term best = values[0];
         for (const auto& v : values) {
-            int c = fn::order(v, best);
-            if ((n == "MIN" && c < 0) || (n == "MAX" && c > 0)) {
+            if (fn::order(v, best) * sign > 0) {
                 best = v;
             }
         }
         return best;
     }
-    if (n == "SAMPLE") {
+    case Expr::Sample:
         return values.empty() ? std::nullopt : fn::Value(values[0]);
+    case Expr::GroupConcat:
+        break;
     }
     std::string out;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -110,6 +95,47 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
     }
     return Term::literal(out);
 }
+
+// The arguments of a function, all evaluated; no value when one fails (SPARQL 1.1, 17.3).
+std::optional<std::vector<Term>> arguments(const Expr& e, const Solution& row, Context& ctx) {
+    std::vector<Term> args;
+    args.reserve(e.args.size());
+    for (const auto& a : e.args) {
+        auto v = evaluate(a, row, ctx);
+        if (!v) {
+            return std::nullopt;
+        }
+        args.push_back(std::move(*v));
+    }
+    return args;
+}
+
+class Builtin_Call final : public fn::Call {
+public:
+    Builtin_Call(const Expr& e, const Solution& row, Context& ctx) : e_(e), row_(row), ctx_(ctx) {}
+
+    std::size_t size() const override { return e_.args.size(); }
+    fn::Value arg(std::size_t i) override { return evaluate(e_.args[i], row_, ctx_); }
+    const std::string& base_iri() const override { return ctx_.base_iri; }
+    const Term& now() const override { return ctx_.now; }
+    std::string blank_label(const std::string* key) override {
+        if (!key) {
+            return fresh_blank_label();
+        }
+        // Within BIND and SELECT expressions the solution is the one before the assignment.
+        const Solution& scope = ctx_.bnode_scope ? *ctx_.bnode_scope : row_;
+        auto [it, added] = ctx_.bnodes.try_emplace({scope, *key}, std::string());
+        if (added) {
+            it->second = fresh_blank_label();
+        }
+        return it->second;
+    }
+
+private:
+    const Expr& e_;
+    const Solution& row_;
+    Context& ctx_;
+};
 
 } // namespace
 
@@ -146,18 +172,12 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
         auto b = v ? fn::ebv(*v) : std::nullopt;
         return b ? fn::Value(fn::boolean(!*b)) : std::nullopt;
     }
-    case Expr::Equal:
-    case Expr::NotEqual:
-    case Expr::Less:
-    case Expr::Greater:
-    case Expr::LessEqual:
-    case Expr::GreaterEqual: {
-        static const char* ops[] = {"=", "!=", "<", ">", "<=", ">="};
+    case Expr::Compare: {
         auto a = arg(0), b = arg(1);
         if (!a || !b) {
             return std::nullopt;
         }
-        auto r = fn::compare(ops[e.kind - Expr::Equal], *a, *b);
+        auto r = fn::compare(e.comparison, *a, *b);
         return r ? fn::Value(fn::boolean(*r)) : std::nullopt;
     }
     case Expr::In:
@@ -169,7 +189,7 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
         bool error = false;
         for (std::size_t i = 1; i < e.args.size(); ++i) {
             auto b = arg(i);
-            auto eq = b ? fn::compare("=", *a, *b) : std::nullopt;
+            auto eq = b ? fn::compare(fn::Comparison::Equal, *a, *b) : std::nullopt;
             if (eq && *eq) {
                 return fn::boolean(e.kind == Expr::In);
             }
@@ -215,77 +235,19 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
     case Expr::Aggregate:
         return aggregate(e, ctx);
     case Expr::Function: {
-        std::vector<Term> args;
-        for (std::size_t i = 0; i < e.args.size(); ++i) {
-            auto v = arg(i);
-            if (!v) {
-                return std::nullopt;
-            }
-            args.push_back(*v);
+        auto args = arguments(e, row, ctx);
+        return args ? fn::call(e.function, *args) : std::nullopt;
+    }
+    case Expr::Builtin: {
+        Builtin_Call call(e, row, ctx);
+        if (e.builtin->form) {
+            return e.builtin->form(call);
         }
-        return fn::call(e.name, args);
+        auto args = arguments(e, row, ctx);
+        return args ? e.builtin->apply(*args, call) : std::nullopt;
     }
-    case Expr::Builtin:
-        break;
     }
-    const std::string& n = e.name;
-    if (n == "BOUND") {
-        return fn::boolean(arg(0).has_value());
-    }
-    if (n == "IF") {
-        auto c = arg(0);
-        auto b = c ? fn::ebv(*c) : std::nullopt;
-        if (!b) {
-            return std::nullopt;
-        }
-        return arg(*b ? 1 : 2);
-    }
-    if (n == "COALESCE") {
-        for (std::size_t i = 0; i < e.args.size(); ++i) {
-            if (auto v = arg(i)) {
-                return v;
-            }
-        }
-        return std::nullopt;
-    }
-    if (n == "RAND") {
-        static std::mt19937_64 rng{std::random_device{}()};
-        return fn::make_double(std::uniform_real_distribution<double>(0, 1)(rng),
-                               fn::xsd + "double");
-    }
-    if (n == "NOW") {
-        return ctx.now;
-    }
-    if (n == "UUID") {
-        return Term::iri("urn:uuid:" + uuid());
-    }
-    if (n == "STRUUID") {
-        return Term::literal(uuid());
-    }
-    if (n == "BNODE") {
-        if (e.args.empty()) {
-            return Term::blank(fresh_blank_label());
-        }
-        auto a = arg(0);
-        if (!a || !fn::is_string_literal(*a)) {
-            return std::nullopt;
-        }
-        auto [it, added] = ctx.bnodes.try_emplace(
-            {ctx.bnode_scope ? *ctx.bnode_scope : row, a->value}, std::string());
-        if (added) {
-            it->second = fresh_blank_label();
-        }
-        return Term::blank(it->second);
-    }
-    std::vector<Term> args;
-    for (std::size_t i = 0; i < e.args.size(); ++i) {
-        auto v = arg(i);
-        if (!v) {
-            return std::nullopt;
-        }
-        args.push_back(*v);
-    }
-    return fn::builtin(n, args, ctx.base_iri);
+    return std::nullopt;
 }
 
 } // namespace varnelo::sparql::eval

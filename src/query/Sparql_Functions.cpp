@@ -209,6 +209,7 @@ std::optional<bool> boolean_value(const Term& t) {
 
 namespace {
 
+// The string form of a typed value: numbers and booleans in their canonical form.
 std::string canonical_text(const Term& t) {
     if (auto b = boolean_value(t)) {
         return *b ? "true" : "false";

@@ -5,21 +5,25 @@
 
 namespace varnelo::sparql::fn {
 
-std::optional<bool> compare(const std::string& op, const Term& a, const Term& b) {
+std::optional<bool> compare(Comparison op, const Term& a, const Term& b) {
     auto result = [&](int c) -> std::optional<bool> {
-        if (op == "=")
+        switch (op) {
+        case Comparison::Equal:
             return c == 0;
-        if (op == "!=")
+        case Comparison::NotEqual:
             return c != 0;
-        if (op == "<")
+        case Comparison::Less:
             return c < 0;
-        if (op == ">")
+        case Comparison::Greater:
             return c > 0;
-        if (op == "<=")
+        case Comparison::LessEqual:
             return c <= 0;
+        case Comparison::GreaterEqual:
+            break;
+        }
         return c >= 0;
     };
-    bool equality = op == "=" || op == "!=";
+    bool equality = op == Comparison::Equal || op == Comparison::NotEqual;
     auto na = number(a), nb = number(b);
     if (na && nb) {
         long double x = na->value(), y = nb->value();
@@ -27,7 +31,7 @@ std::optional<bool> compare(const std::string& op, const Term& a, const Term& b)
             return result(na->i < nb->i ? -1 : na->i > nb->i ? 1 : 0);
         }
         if (std::isnan(x) || std::isnan(y)) {
-            return op == "!=";
+            return op == Comparison::NotEqual;
         }
         return result(x < y ? -1 : x > y ? 1 : 0);
     }
@@ -85,10 +89,10 @@ int order(const std::optional<Term>& a, const std::optional<Term>& b) {
         return rank(*a) - rank(*b);
     }
     if (a->kind == rdf::TermKind::Literal) {
-        if (auto lt = compare("<", *a, *b); lt && *lt) {
+        if (auto lt = compare(Comparison::Less, *a, *b); lt && *lt) {
             return -1;
         }
-        if (auto gt = compare(">", *a, *b); gt && *gt) {
+        if (auto gt = compare(Comparison::Greater, *a, *b); gt && *gt) {
             return 1;
         }
         // Equal or incomparable values: plain literals before typed ones, then by datatype,

@@ -119,7 +119,8 @@ private:
     Path path_primary();
 
     // ---- expressions ----
-    Expr make(Expr::Kind k, std::vector<Expr> args, std::string name = {});
+    Expr make(Expr::Kind k, std::vector<Expr> args);
+    Expr function_call(std::string iri);
     Expr expression();
     Expr and_expression();
     Expr relational();
@@ -130,6 +131,7 @@ private:
     Expr primary();
     std::vector<Expr> arg_list(bool allow_distinct);
     Expr builtin();
+    Expr aggregate(Expr::Aggregation aggregation);
 
     // ---- graph patterns ----
     PatternPtr make_pattern(Pattern::Kind k, std::vector<PatternPtr> children = {});

@@ -1,32 +1,30 @@
 #include "query/Sparql_Parser.hpp"
 
-#include <map>
-
 namespace varnelo::sparql::ast {
 
 namespace {
 
-const std::set<std::string> builtin_names = {
-    "STR",       "LANG",      "LANGMATCHES", "DATATYPE",  "BOUND",    "IRI",
-    "URI",       "BNODE",     "RAND",        "ABS",       "CEIL",     "FLOOR",
-    "ROUND",     "CONCAT",    "STRLEN",      "UCASE",     "LCASE",    "ENCODE_FOR_URI",
-    "CONTAINS",  "STRSTARTS", "STRENDS",     "STRBEFORE", "STRAFTER", "YEAR",
-    "MONTH",     "DAY",       "HOURS",       "MINUTES",   "SECONDS",  "TIMEZONE",
-    "TZ",        "NOW",       "UUID",        "STRUUID",   "MD5",      "SHA1",
-    "SHA256",    "SHA384",    "SHA512",      "COALESCE",  "IF",       "STRLANG",
-    "STRDT",     "SAMETERM",  "ISIRI",       "ISURI",     "ISBLANK",  "ISLITERAL",
-    "ISNUMERIC", "REGEX",     "SUBSTR",      "REPLACE"};
-
-const std::set<std::string> aggregate_names = {"COUNT", "SUM",    "MIN",         "MAX",
-                                               "AVG",   "SAMPLE", "GROUP_CONCAT"};
+const std::pair<const char*, Expr::Aggregation> aggregates[] = {
+    {"COUNT", Expr::Count},
+    {"SUM", Expr::Sum},
+    {"MIN", Expr::Min},
+    {"MAX", Expr::Max},
+    {"AVG", Expr::Avg},
+    {"SAMPLE", Expr::Sample},
+    {"GROUP_CONCAT", Expr::GroupConcat}};
 
 } // namespace
 
-Expr Parser::make(Expr::Kind k, std::vector<Expr> args, std::string name) {
+Expr Parser::make(Expr::Kind k, std::vector<Expr> args) {
     Expr e;
     e.kind = k;
     e.args = std::move(args);
-    e.name = std::move(name);
+    return e;
+}
+
+Expr Parser::function_call(std::string iri) {
+    Expr e = make(Expr::Function, arg_list(true));
+    e.function = std::move(iri);
     return e;
 }
 
@@ -48,12 +46,16 @@ Expr Parser::and_expression() {
 
 Expr Parser::relational() {
     Expr left = additive();
-    static const std::pair<const char*, Expr::Kind> ops[] = {
-        {"=", Expr::Equal},   {"!=", Expr::NotEqual},  {"<", Expr::Less},
-        {">", Expr::Greater}, {"<=", Expr::LessEqual}, {">=", Expr::GreaterEqual}};
-    for (const auto& [op, kind] : ops) {
+    using fn::Comparison;
+    static const std::pair<const char*, Comparison> ops[] = {
+        {"=", Comparison::Equal},      {"!=", Comparison::NotEqual},
+        {"<", Comparison::Less},       {">", Comparison::Greater},
+        {"<=", Comparison::LessEqual}, {">=", Comparison::GreaterEqual}};
+    for (const auto& [op, comparison] : ops) {
         if (accept(op)) {
-            return make(kind, {std::move(left), additive()});
+            Expr e = make(Expr::Compare, {std::move(left), additive()});
+            e.comparison = comparison;
+            return e;
         }
     }
     bool negated = false;
@@ -142,8 +144,7 @@ Expr Parser::primary() {
     if (at_iri()) {
         std::string name = iri();
         if (peek().kind == Tok::Nil || at_punct("(")) {
-            Expr call = make(Expr::Function, arg_list(true), name);
-            return call;
+            return function_call(std::move(name));
         }
         return constant(Term::iri(name));
     }
@@ -187,65 +188,55 @@ Expr Parser::builtin() {
         e.pattern = group_graph_pattern();
         return e;
     }
-    if (aggregate_names.count(name)) {
-        if (!aggregates_allowed_) {
-            fail("aggregate " + name + " is not allowed here");
+    for (const auto& [keyword, aggregation] : aggregates) {
+        if (name == keyword) {
+            return aggregate(aggregation);
         }
-        next();
-        Expr e = make(Expr::Aggregate, {}, name);
-        expect("(");
-        e.distinct = accept_word("DISTINCT");
-        aggregates_allowed_ = false;
-        if (name == "COUNT" && accept("*")) {
-            e.star = true;
-        } else {
-            e.args.push_back(expression());
-        }
-        if (name == "GROUP_CONCAT" && accept(";")) {
-            expect_word("SEPARATOR");
-            expect("=");
-            if (peek().kind != Tok::String) {
-                fail("expected a string after SEPARATOR =");
-            }
-            e.separator = next().text;
-        }
-        aggregates_allowed_ = true;
-        expect(")");
-        return e;
     }
-    if (!builtin_names.count(name)) {
+    const fn::Builtin* builtin = fn::find_builtin(name);
+    if (!builtin) {
         fail("unknown function " + peek().text);
     }
     next();
-    if (name == "URI") {
-        name = "IRI";
+    if (builtin->max_args == 0 && peek().kind != Tok::Nil) {
+        fail("expected \"()\" after " + name);
     }
-    if (name == "BNODE" && peek().kind == Tok::Nil) {
-        next();
-        return make(Expr::Builtin, {}, name);
-    }
-    if (name == "RAND" || name == "NOW" || name == "UUID" || name == "STRUUID") {
-        if (peek().kind != Tok::Nil) {
-            fail("expected \"()\" after " + name);
-        }
-        next();
-        return make(Expr::Builtin, {}, name);
-    }
-    Expr e = make(Expr::Builtin, arg_list(false), name);
-    static const std::map<std::string, std::pair<std::size_t, std::size_t>> arity = {
-        {"REGEX", {2, 3}},     {"SUBSTR", {2, 3}},      {"REPLACE", {3, 4}},  {"CONCAT", {0, 99}},
-        {"COALESCE", {0, 99}}, {"IF", {3, 3}},          {"STRLANG", {2, 2}},  {"STRDT", {2, 2}},
-        {"SAMETERM", {2, 2}},  {"LANGMATCHES", {2, 2}}, {"CONTAINS", {2, 2}}, {"STRSTARTS", {2, 2}},
-        {"STRENDS", {2, 2}},   {"STRBEFORE", {2, 2}},   {"STRAFTER", {2, 2}}, {"BNODE", {1, 1}}};
-    auto it = arity.find(name);
-    std::pair<std::size_t, std::size_t> range =
-        it == arity.end() ? std::pair<std::size_t, std::size_t>{1, 1} : it->second;
-    if (e.args.size() < range.first || e.args.size() > range.second) {
+    Expr e = make(Expr::Builtin, arg_list(false));
+    e.builtin = builtin;
+    if (e.args.size() < builtin->min_args || e.args.size() > builtin->max_args) {
         fail("wrong number of arguments to " + name);
     }
-    if (name == "BOUND" && e.args[0].kind != Expr::Variable) {
-        fail("BOUND takes a variable");
+    if (builtin->variable_arg && e.args[0].kind != Expr::Variable) {
+        fail(name + " takes a variable");
     }
+    return e;
+}
+
+Expr Parser::aggregate(Expr::Aggregation aggregation) {
+    if (!aggregates_allowed_) {
+        fail("aggregate " + upper(peek().text) + " is not allowed here");
+    }
+    next();
+    Expr e = make(Expr::Aggregate, {});
+    e.aggregation = aggregation;
+    expect("(");
+    e.distinct = accept_word("DISTINCT");
+    aggregates_allowed_ = false;
+    if (aggregation == Expr::Count && accept("*")) {
+        e.star = true;
+    } else {
+        e.args.push_back(expression());
+    }
+    if (aggregation == Expr::GroupConcat && accept(";")) {
+        expect_word("SEPARATOR");
+        expect("=");
+        if (peek().kind != Tok::String) {
+            fail("expected a string after SEPARATOR =");
+        }
+        e.separator = next().text;
+    }
+    aggregates_allowed_ = true;
+    expect(")");
     return e;
 }
 

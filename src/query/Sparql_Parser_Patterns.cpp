@@ -135,8 +135,7 @@ Expr Parser::constraint() {
         return e;
     }
     if (at_iri()) {
-        std::string name = iri();
-        return make(Expr::Function, arg_list(true), name);
+        return function_call(iri());
     }
     if (peek().kind == Tok::Word) {
         return builtin();
