@@ -19,6 +19,7 @@ Term now_term() {
     return Term::literal(buf, fn::xsd + "dateTime");
 }
 
+// Compatible mappings agree on every variable both bind (SPARQL 1.1, 18.1.8).
 bool compatible(const Solution& a, const Solution& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] && b[i] && a[i] != b[i]) {
@@ -51,7 +52,8 @@ void expr_vars(const Expr& e, std::set<int>& out) {
     }
 }
 
-// Variables bound in every solution of a pattern.
+// Variables bound in every solution of a pattern: a FILTER or BIND reading only these sees
+// the same values whether its child started from a seed or from the unit row.
 void certain(const Pattern& p, std::set<int>& out) {
     switch (p.kind) {
     case Pattern::Bgp:
@@ -172,6 +174,8 @@ Rows Evaluator::pattern(const Pattern& p, const Rows& seeds) {
         }
         return left_join(p, seeds);
     case Pattern::Minus:
+        // The right side is evaluated on its own: MINUS never sees the left side's bindings
+        // (SPARQL 1.1, 18.5, Minus), except under EXISTS's substitution.
         if (!seed_safe(seeds)) {
             return join(seeds, pattern(p, {ctx_.unit()}));
         }
@@ -196,6 +200,8 @@ Rows Evaluator::pattern(const Pattern& p, const Rows& seeds) {
         }
         Rows in = pattern(*p.children[0], seeds);
         Rows out;
+        // An expression error leaves the variable unbound and keeps the row (SPARQL 1.1,
+        // 18.5, Extend).
         for (auto& row : in) {
             const Solution before = row;
             ctx_.bnode_scope = &before;
@@ -217,6 +223,7 @@ Rows Evaluator::pattern(const Pattern& p, const Rows& seeds) {
     case Pattern::Graph:
         return graph(p, seeds);
     case Pattern::SubQuery: {
+        // A subquery is evaluated first, on its own (SPARQL 1.1, 18.2.1 and 12).
         Rows sub = select(*p.query, ctx_);
         return join(seeds, sub);
     }
@@ -240,6 +247,8 @@ bool Evaluator::expr_safe(const Expr& e, const Pattern& child) {
     return std::all_of(used.begin(), used.end(), [&](int v) { return bound.count(v) > 0; });
 }
 
+// OPTIONAL's filter is tested on the merged row, and a left row whose every extension fails
+// the filter is kept as it was (SPARQL 1.1, 18.5, LeftJoin).
 Rows Evaluator::left_join(const Pattern& p, const Rows& seeds) {
     Rows left = pattern(*p.children[0], seeds);
     Rows out;
@@ -274,6 +283,8 @@ Rows Evaluator::left_join(const Pattern& p, const Rows& seeds) {
     return out;
 }
 
+// A left row goes when a right row is compatible with it and shares at least one variable
+// with it; rows with disjoint domains never remove each other (SPARQL 1.1, 18.5, Minus).
 Rows Evaluator::minus(Rows left, const Rows& right) {
     Rows out;
     for (auto& l : left) {
@@ -476,7 +487,8 @@ void Evaluator::match_from(const std::vector<Resolved>& items, std::size_t i, So
     if (t.path) {
         std::vector<std::pair<Id, Id>> pairs;
         // A path is a pattern of its own, joined afterwards: a node that a variable brings
-        // from outside the graph meets only a zero-length path to that same fixed term.
+        // from outside the graph meets only a zero-length path to that same fixed term
+        // (SPARQL 1.1, 18.4, ZeroLengthPath).
         auto outside = [&](const Node& n, Id id) {
             return n.is_var() && id && ctx_.active->estimate(id, 0, 0, 1) == 0 &&
                    ctx_.active->estimate(0, 0, id, 1) == 0;

@@ -30,6 +30,8 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
     std::set<std::vector<Id>> seen_rows;
     std::set<Id> seen;
     bool error = false;
+    // COUNT skips the rows whose expression fails; the other aggregates fail with them
+    // (SPARQL 1.1, 18.5.1).
     for (const auto& row : group) {
         if (e.star) {
             if (!e.distinct || seen_rows.insert(row).second) {
@@ -65,7 +67,7 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
         if (values.empty()) {
             return std::nullopt;
         }
-        // The order of ORDER BY, so that MIN and MAX accept any terms (SPARQL 1.1, 18.5.1.4).
+        // The order of ORDER BY, so that MIN and MAX accept any terms (SPARQL 1.1, 18.5.1.5).
         int sign = e.aggregation == Expr::Min ? -1 : 1;
         Term best = values[0];
         for (const auto& v : values) {
@@ -96,7 +98,7 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
     return Term::literal(out);
 }
 
-// The arguments of a function, all evaluated; no value when one fails (SPARQL 1.1, 17.3).
+// The arguments of a function, all evaluated; no value when one fails (SPARQL 1.1, 17.2.1).
 std::optional<std::vector<Term>> arguments(const Expr& e, const Solution& row, Context& ctx) {
     std::vector<Term> args;
     args.reserve(e.args.size());
@@ -153,6 +155,8 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
         return e.value;
     case Expr::Or:
     case Expr::And: {
+        // Three-valued logic: an error on one side is absorbed when the other side decides
+        // (SPARQL 1.1, 17.2).
         auto truth = [&](std::size_t i) -> std::optional<bool> {
             auto v = arg(i);
             return v ? fn::ebv(*v) : std::nullopt;
@@ -182,6 +186,8 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
     }
     case Expr::In:
     case Expr::NotIn: {
+        // An error among the candidates counts only when no candidate matches (SPARQL 1.1,
+        // 17.4.1.9).
         auto a = arg(0);
         if (!a) {
             return std::nullopt;
@@ -226,6 +232,7 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
     }
     case Expr::Exists:
     case Expr::NotExists: {
+        // The current row is substituted into the pattern (SPARQL 1.1, 18.6).
         bool saved = ctx.substitute;
         ctx.substitute = true;
         Rows r = eval::evaluate(*e.pattern, Rows{row}, ctx);

@@ -40,6 +40,7 @@ std::vector<Row> grouped_rows(const ast::Query& q, Rows rows, Context& ctx) {
         }
         groups[it->second].second->push_back(std::move(r));
     }
+    // Aggregates without GROUP BY make one group, even of no rows (SPARQL 1.1, 18.2.4.1).
     if (groups.empty() && q.group_by.empty()) {
         groups.emplace_back(ctx.unit(), std::make_shared<Rows>());
     }
@@ -149,6 +150,7 @@ Rows select(const ast::Query& q, Context& ctx) {
                 std::make_move_iterator(result.begin() + static_cast<long>(end)));
 }
 
+// SPARQL 1.1, 16.2: a triple with an unbound variable or an illegal term is left out.
 void instantiate(const std::vector<TriplePattern>& templ, const Solution& row, Context& ctx,
                  std::vector<Triple>& out, bool fresh_blanks) {
     std::map<std::string, std::string> blanks;

@@ -121,6 +121,9 @@ void Evaluator::reach(const Path& step, Id start, bool reverse, std::unordered_s
     }
 }
 
+// *, + and ? give each pair of nodes once, whatever the number of routes between them, and a
+// zero-length path joins every node of the graph, subject or object, to itself when both ends
+// are free (SPARQL 1.1, 18.4, ALP and ZeroLengthPath).
 void Evaluator::closure(const Path& p, Id s, Id o, const PairFn& f) {
     const Path& step = p.parts[0];
     bool zero = p.kind != Path::OneOrMore;

@@ -23,6 +23,19 @@ bool is_unit(const Rows& seeds);
 // Join of two multisets.
 Rows join(const Rows& left, const Rows& right);
 
+// Evaluation pushes rows down into patterns instead of evaluating each operand on its own and
+// joining the results, as the algebra is written (SPARQL 1.1, 18.5). `pattern(p, seeds)`
+// returns Join(seeds, eval(p)): each seed row carries the bindings made so far and a child
+// pattern starts from them, so a basic graph pattern looks up only the triples that agree with
+// what is already bound, and a Join is its right side evaluated on the rows of its left side.
+//
+// A seed must not change what an operator sees, though. FILTER and BIND may read a variable
+// their child leaves unbound, OPTIONAL keeps a left row whose extension fails, MINUS and GRAPH
+// decide on the child's own bindings: where a seed could show through, the operator starts
+// from the unit row (the empty solution, one row) and its result is joined with the seeds
+// afterwards (`seed_safe`, `expr_safe`). The one exception is EXISTS, whose pattern is
+// evaluated with the outer row substituted into every part of it (SPARQL 1.1, 18.6,
+// "substitute"): there every operator takes the seeds as they come (`Context::substitute`).
 class Evaluator {
 public:
     explicit Evaluator(Context& ctx) : ctx_(ctx) {}

@@ -237,6 +237,8 @@ std::string canonical_text(const Term& t) {
     return make_double(v, t.datatype).value;
 }
 
+// XSD casts (SPARQL 1.1, 17.5): from a string by its lexical form, between numbers with
+// truncation towards zero, and never from a blank node.
 Value cast(const std::string& type, const Term& t) {
     if (t.kind == rdf::TermKind::Blank) {
         return std::nullopt;
@@ -379,6 +381,7 @@ bool is_string_literal(const Term& t) {
     return t.kind == rdf::TermKind::Literal && t.datatype.empty() && t.language.empty();
 }
 
+// SPARQL 1.1, 17.2.2: an ill-typed boolean or number is false, not an error.
 std::optional<bool> ebv(const Term& t) {
     if (t.kind != rdf::TermKind::Literal) {
         return std::nullopt;

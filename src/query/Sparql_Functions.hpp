@@ -28,7 +28,8 @@ enum class Comparison { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual 
 // Equal also holds for IRIs and blank nodes; no value for a type error (SPARQL 1.1, 17.3).
 std::optional<bool> compare(Comparison op, const Term& a, const Term& b);
 
-// ORDER BY: unbound < blank node < IRI < literal, literals by value where comparable.
+// ORDER BY: unbound < blank node < IRI < literal, literals by value where comparable
+// (SPARQL 1.1, 15.1).
 int order(const std::optional<Term>& a, const std::optional<Term>& b);
 
 // '+', '-', '*', '/' on numerics; unary minus is 0 - x.

@@ -269,7 +269,7 @@ Value encode_for_uri(const Args& a, Call&) {
     return Term::literal(out);
 }
 
-// CONTAINS, STRSTARTS and STRENDS on two compatible strings (SPARQL 1.1, 17.4.3.1.3).
+// CONTAINS, STRSTARTS and STRENDS on two compatible strings (SPARQL 1.1, 17.4.3.1.2).
 template <bool (*Test)(const std::string& s, const std::string& t)>
 Value string_test(const Args& a, Call&) {
     if (!compatible(a[0], a[1])) {

@@ -62,7 +62,7 @@ std::optional<bool> compare(Comparison op, const Term& a, const Term& b) {
         return result(1);
     }
     // Two literals that are different terms: unequal when both are of kinds whose values we
-    // know, a type error otherwise.
+    // know, a type error otherwise (SPARQL 1.1, 17.4.1.7, RDFterm-equal).
     auto known = [](const Term& t) {
         if (t.datatype.empty()) {
             return true;
@@ -108,6 +108,8 @@ int order(const std::optional<Term>& a, const std::optional<Term>& b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// Operands are promoted to the wider of their types; integer division gives a decimal, and a
+// decimal division by zero is an error (SPARQL 1.1, 17.3, XPath op:numeric-divide).
 Value arithmetic(char op, const Term& a, const Term& b) {
     auto na = number(a), nb = number(b);
     if (!na || !nb) {

@@ -56,6 +56,8 @@ PatternPtr Parser::group_graph_pattern() {
             ++bgp_id_;
             PatternPtr inner = group_graph_pattern();
             auto lj = make_pattern(Pattern::LeftJoin, {group, nullptr});
+            // The optional part's own filter becomes the LeftJoin's condition, so it sees the
+            // left side's bindings (SPARQL 1.1, 18.2.2.6).
             if (inner->kind == Pattern::Filter) {
                 lj->expr = inner->expr;
                 lj->children[1] = inner->children[0];
@@ -88,6 +90,7 @@ PatternPtr Parser::group_graph_pattern() {
             }
             int v = out_.vars.slot(next().text);
             expect(")");
+            // SPARQL 1.1, 18.2.1: BIND may not assign a variable the group already binds.
             std::set<int> scope;
             in_scope(*group, scope);
             if (scope.count(v)) {
@@ -115,6 +118,8 @@ PatternPtr Parser::group_graph_pattern() {
         }
         accept(".");
     }
+    // A FILTER holds for the whole group it appears in, wherever it is written (SPARQL 1.1,
+    // 5.2.2 and 18.2.2.7).
     if (!filters.empty()) {
         auto f = make_pattern(Pattern::Filter, {group});
         Expr all = std::move(filters[0]);

@@ -216,6 +216,8 @@ void Parser::check_select(Query& q) {
             group_vars.insert(g.var);
         }
     }
+    // SPARQL 1.1, 18.2.1 (an expression may not assign a variable of the pattern) and 11.4
+    // (a grouped query projects only grouping keys, aggregates and what is built from them).
     std::set<int> defined;
     for (const auto& pr : q.projection) {
         if (pr.expr) {

@@ -216,6 +216,8 @@ void Parser::property_list(const Node& subject, std::vector<TriplePattern>& out,
     }
 }
 
+// Inverse links and sequences are written out as plain triples, a sequence through hidden
+// variables (SPARQL 1.1, 18.2.2.4); what remains is a path pattern of its own.
 void Parser::add_triple(std::vector<TriplePattern>& out, const Node& s, const Node& p,
                         const std::shared_ptr<Path>& path, const Node& o) {
     if (!path) {
