@@ -342,7 +342,7 @@ Rows Evaluator::graph(const Pattern& p, const Rows& seeds) {
         }
     };
     if (!p.graph.is_var()) {
-        Id name = ctx_.store.dict.find(p.graph.term);
+        Id name = ctx_.find(p.graph.term);
         for (const auto& [id, g] : ctx_.graphs.named) {
             if (id == name) {
                 run(id, g, seeds);
@@ -369,7 +369,7 @@ Id Evaluator::constant(const Node& n, bool& missing, bool intern) {
     if (n.is_var()) {
         return 0;
     }
-    Id id = intern ? ctx_.intern(n.term) : ctx_.store.dict.find(n.term);
+    Id id = intern ? ctx_.intern(n.term) : ctx_.find(n.term);
     if (!id) {
         missing = true;
     }

@@ -18,7 +18,7 @@ void Evaluator::all_nodes(std::vector<Id>& out) {
 void Evaluator::path(const Path& p, Id s, Id o, const PairFn& f) {
     switch (p.kind) {
     case Path::Link: {
-        Id pid = ctx_.store.dict.find(p.iri);
+        Id pid = ctx_.find(p.iri);
         if (!pid) {
             return;
         }
@@ -76,7 +76,7 @@ void Evaluator::negated(const Path& p, Id s, Id o, const PairFn& f) {
     std::set<Id> forward, backward;
     bool has_forward = false, has_backward = false;
     for (const auto& [iri, inverse] : p.negated) {
-        Id id = ctx_.store.dict.find(iri);
+        Id id = ctx_.find(iri);
         (inverse ? has_backward : has_forward) = true;
         if (id) {
             (inverse ? backward : forward).insert(id);
