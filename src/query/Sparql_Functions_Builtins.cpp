@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <utf8proc.h>
 
 namespace varnelo::sparql::fn {
@@ -105,9 +106,10 @@ std::unique_ptr<Regex> compile_regex(const std::string& pattern, const std::stri
             return nullptr;
         }
     }
+    // A pattern that does not compile makes the call an error, not the query.
     try {
         return std::make_unique<Regex>(prefix + body);
-    } catch (const std::runtime_error&) {
+    } catch (const std::invalid_argument&) {
         return nullptr;
     }
 }
