@@ -95,6 +95,7 @@ private:
 
     // ---- terms ----
     Node var_node(const std::string& name) { return Node{out_.vars.slot(name), {}}; }
+    std::string fresh_label(const char* stem);
     Node blank_node(const std::string& label);
     std::string number_text(const Token& t, bool negative);
     Term numeric(const Token& t, bool negative);
