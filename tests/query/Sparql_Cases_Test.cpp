@@ -86,7 +86,10 @@ std::vector<std::string> rows_of(const sparql::QueryResult& r) {
         for (const auto& row : r.rows) {
             std::string line;
             for (const auto& cell : row) {
-                line += (line.empty() ? "" : " ") + show(cell);
+                if (!line.empty()) {
+                    line += ' ';
+                }
+                line += show(cell);
             }
             out.push_back(line);
         }
