@@ -125,8 +125,10 @@ void add_table(QWidget* root, const QStringList& headings,
     const int columns_width = static_cast<int>(headings.size()) * column_width + frame +
                               view->verticalScrollBar()->sizeHint().width();
     view->setFixedWidth(std::min(columns_width, root->width() - 20));
-    root->layout()->addWidget(view);
-    root->layout()->setAlignment(view, Qt::AlignHCenter);
+    auto* layout = static_cast<QVBoxLayout*>(root->layout());
+    layout->addWidget(view, 0, Qt::AlignHCenter);
+    // The label and the table keep to the top; what is left of the window stays empty below.
+    layout->addStretch(1);
 }
 
 QString shortened(const std::string& label) {
@@ -478,8 +480,7 @@ QWidget* Query_Engine() {
 
     auto* title = new QLabel("Querying the KGs with SPARQL", root);
     title->setFont(tk_font(18));
-    title->setContentsMargins(250, 8, 250, 8);
-    grid->addWidget(title, 1, 2, 1, 18, Qt::AlignLeft);
+    grid->addWidget(padded(root, title, 250, 8), 1, 2, 1, 18, Qt::AlignLeft);
 
     grid->addWidget(grid_label(root, "Enter SPARQL Endpoint URI"), 2, 1, Qt::AlignRight);
     w->endpoint = entry_box(root, "endpoint");

@@ -6,7 +6,9 @@
 #include "platform/Files.hpp"
 #include "query/SPARQL.hpp"
 #include "query/SPARQL_Window.hpp"
+#include "shell/GUI_functions.hpp"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ namespace varnelo {
 namespace {
 
 using testing::click;
+using testing::label_texts;
 using testing::settle;
 using testing::widget;
 using testing::windows_titled;
@@ -153,6 +156,15 @@ protected:
 
     testing::TempFolder workdir{true};
 };
+
+TEST_F(QueryWindowTest, TheMainWindowsMenuEntryOpensIt) {
+    MainWindow* main = Annotator_window();
+    main->menu_entries.at("SPARQL Query")->trigger();
+    settle();
+    const auto opened = windows_with<QPushButton>("execute");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(label_texts(opened[0]).first(), "Querying the KGs with SPARQL");
+}
 
 TEST_F(QueryWindowTest, ThreeFilesPlaceTheBoxesAndPushTheButtonsDown) {
     add_file("a.rdf");
