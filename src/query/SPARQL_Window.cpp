@@ -190,7 +190,15 @@ void ask_to_save(std::shared_ptr<sparql::Dataset> graph, const std::filesystem::
 // question whether to save.
 void run_on_file(const std::filesystem::path& file, const std::string& text) {
     auto graph = std::make_shared<sparql::Dataset>(query::load_graph(file));
-    switch (query::text_kind(text, graph->prefixes())) {
+    query::TextKind kind{};
+    try {
+        kind = query::text_kind(text, graph->prefixes());
+    } catch (const sparql::SyntaxError& e) {
+        // Whether the text is wrong depends on the file's prefixes, so the file belongs in the
+        // message.
+        throw std::runtime_error(file.string() + ": " + e.what());
+    }
+    switch (kind) {
     case query::TextKind::WrongFormat:
         say("Wrong Query Format!");
         return;

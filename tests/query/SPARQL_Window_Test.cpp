@@ -223,7 +223,44 @@ TEST_F(QueryWindowTest, NothingTickedThenExecuteSaysNoSpecifications) {
     type_query(root, "SELECT ?s WHERE { ?s ?p ?o }");
     click(widget<QPushButton>(root, "execute"));
     EXPECT_EQ(message_texts(), QStringList{"No specifications given to run a query"});
+
+    // Something typed into the KG box without a load or an upload has nothing to run on.
+    QTest::keyClicks(widget<QLineEdit>(root, "kg"), "a.rdf");
+    ::testing::internal::CaptureStdout();
+    click(widget<QPushButton>(root, "execute"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Need a KG to query\n");
+    EXPECT_EQ(message_texts().size(), 1);
     EXPECT_TRUE(result_windows().empty());
+}
+
+TEST_F(QueryWindowTest, PrefixesStopAtAFileThatIsNotXmlAndTheErrorNamesIt) {
+    add_file("good.rdf");
+    write_file_atomically("Knowledge_Bases/bad.rdf", "no markup at all");
+    QWidget* root = open();
+    tick(root, "good.rdf");
+    tick(root, "bad.rdf");
+    ::testing::internal::CaptureStderr();
+    click(widget<QPushButton>(root, "load_kg"));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Knowledge_Bases/bad.rdf"),
+              std::string::npos);
+    const QString shown = widget<QTextEdit>(root, "prefixes")->toPlainText();
+    // The files before the bad one are shown; the load itself stands.
+    EXPECT_EQ(shown.contains("GOOD.RDF"), listed(root).first() == "good.rdf")
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("BAD.RDF"));
+    EXPECT_EQ(query::query_state().loaded_files.size(), 2u);
+}
+
+TEST_F(QueryWindowTest, RejectedQueryOpensNothingAndTheErrorNamesTheFile) {
+    add_file("a.rdf");
+    QWidget* root = open_loaded({"a.rdf"});
+    type_query(root, "SELECT ?s WHERE { ?s nope:x ?o }");
+    ::testing::internal::CaptureStderr();
+    click(widget<QPushButton>(root, "execute"));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Knowledge_Bases/a.rdf"),
+              std::string::npos);
+    EXPECT_TRUE(result_windows().empty());
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(QueryWindowTest, SelectOnTwoFilesOpensOneResultWindowEach) {
