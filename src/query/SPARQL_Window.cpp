@@ -170,14 +170,16 @@ void ask_to_save(std::shared_ptr<sparql::Dataset> graph, const std::filesystem::
     QObject::connect(root->findChild<QPushButton*>("yes"), &QPushButton::clicked, root,
                      [root, graph, file] {
                          run_handler("Saving_Updates", [&] {
-                             root->close();
                              try {
                                  query::Saving_Updates(file, *graph);
                              } catch (const std::exception& e) {
+                                 // Asking again would fail again: the question goes either way.
+                                 root->close();
                                  explain("The graph was not saved, " + qstr(file.string()) +
                                          " is as it was: " + qstr(e.what()));
                                  throw;
                              }
+                             root->close();
                          });
                      });
     QObject::connect(root->findChild<QPushButton*>("no"), &QPushButton::clicked, root,
