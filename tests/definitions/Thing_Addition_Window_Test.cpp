@@ -6,8 +6,10 @@
 #include "gui/Settings_Store.hpp"
 #include "platform/Files.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace varnelo {
@@ -177,6 +180,177 @@ TEST_F(TermExploration, ThingDefinitionReturnsWhenTheWindowCloses) {
     Thing_Definition({"cell"}, {{"cell", 2}}, "Classes", "A cell.");
     settle();
     EXPECT_TRUE(seen.isNull());
+}
+
+std::string page(const std::string& name) {
+    return read_file(VARNELO_FIXTURES "/definitions/" + name);
+}
+
+QWidget* open_chooser() {
+    for (auto* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "definition_chooser" && w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// An expert's road: the window for one term, its explore button, the chooser it opens.
+class DefinitionChooser : public TermExploration {
+protected:
+    DefinitionChooser() {
+        std::filesystem::create_directories("Results");
+        Settings s;
+        s.services.wikipedia = wikipedia.base();
+        s.services.mesh = mesh.base();
+        s.services.wiktionary = wiktionary.base();
+        s.services.wordnet = silent.base();
+        s.definition_timeout_seconds = 1;
+        use_settings(s);
+    }
+
+    QWidget* chooser_for_dog() {
+        exploration =
+            open({"dog", "cat"}, {{"dog", 3}, {"cat", 1}}, "Classes", "A dog barks. A cat purrs.");
+        click(widget<QCheckBox>(exploration, "term:dog"));
+        click(widget<QPushButton>(exploration, "go_for_exploration"));
+        settle();
+        click(widget<QPushButton>(exploration, "explore:dog"));
+        settle();
+        return open_chooser();
+    }
+
+    static void show_descriptions(QWidget* chooser, std::initializer_list<const char*> sources) {
+        for (auto* box : chooser->findChildren<QCheckBox*>(QRegularExpression("^resource_"))) {
+            const bool wanted = std::any_of(sources.begin(), sources.end(), [&](const char* s) {
+                return box->objectName() == QString("resource_") + s;
+            });
+            if (box->isChecked() != wanted) {
+                click(box);
+            }
+        }
+        click(widget<QPushButton>(chooser, "show_descriptions"));
+        settle();
+    }
+
+    static QStringList offered(QWidget* chooser) {
+        auto* panel = chooser->findChild<QWidget*>("definitions");
+        return panel == nullptr ? QStringList{} : check_box_texts(panel);
+    }
+
+    testing::LoopbackSite wikipedia{{{"/wiki/dog", page("wikipedia.html")}}};
+    testing::LoopbackSite mesh{{{"/mesh/", page("mesh_without_note.html")}}};
+    testing::LoopbackSite wiktionary{{{"/wiki/dog", "<p>A page without any list.</p>"}}};
+    testing::LoopbackSite silent{{}, true};
+    QWidget* exploration = nullptr;
+};
+
+TEST_F(DefinitionChooser, StoredDefinitionsAndSynonymsReachTheNewCsv) {
+    QWidget* chooser = chooser_for_dog();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->size(), QSize(1400, 800));
+    EXPECT_TRUE(label_texts(chooser).contains("dog (3)"));
+    ASSERT_TRUE(term_table().contains("dog"));
+    EXPECT_EQ(term_table().at("dog").count, "3");
+
+    show_descriptions(chooser, {"wikipedia", "mesh"});
+    // No MeSH scope note: MeSH offers nothing. A box shows its text wrapped, without the
+    // sentence's leading blank.
+    EXPECT_EQ(offered(chooser),
+              (QStringList{"Save without meaning", "the dog (canis familiaris) is a domesticated "
+                                                   "descendant of the wolf.(Wikipedia)"}));
+    auto* synonym = widget<QCheckBox>(chooser, "synonym_domestic_dog");
+    EXPECT_EQ(chooser->findChildren<QCheckBox*>("synonym_dog").size(), 1);
+    click(widget<QCheckBox>(chooser, "definition_1"));
+    click(synonym);
+    click(widget<QPushButton>(chooser, "store"));
+    settle();
+    EXPECT_EQ(open_chooser(), nullptr);
+
+    choose_from_menu(exploration, "download_new");
+    const auto files = list_folder("Results");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(read_file(std::filesystem::path("Results") / files[0]),
+              "Things,Definition,No. of Occurences,Synonyms\n"
+              "dog,is a domesticated descendant of the wolf.(Source: Wikipedia),3,domestic_dog\n");
+    EXPECT_EQ(testing::windows_titled("info").size(), 1);
+    EXPECT_TRUE(label_texts(testing::windows_titled("info").front()).contains("Downloaded!"));
+    // Downloading again finds nothing to write.
+    choose_from_menu(exploration, "download_new");
+    EXPECT_EQ(list_folder("Results").size(), 1u);
+}
+
+TEST_F(DefinitionChooser, AFailingSourceIsNamedAndTheChooserStaysUsable) {
+    QWidget* chooser = chooser_for_dog();
+    ASSERT_NE(chooser, nullptr);
+    show_descriptions(chooser, {"wikipedia", "wordnet"});
+    auto* failure = widget<QLabel>(chooser, "failure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->toolTip().startsWith("Wordnet: "));
+    EXPECT_TRUE(failure->toolTip().contains("time limit of 1 s"));
+    EXPECT_TRUE(offered(chooser).isEmpty());
+    EXPECT_EQ(chooser->findChild<QPushButton*>("store"), nullptr);
+    EXPECT_EQ(chooser->findChildren<QCheckBox*>(QRegularExpression("^synonym_")).size(), 0);
+
+    // A Wiktionary page without an ordered list offers only "Save without meaning".
+    show_descriptions(chooser, {"wiktionary"});
+    EXPECT_EQ(chooser->findChild<QLabel*>("failure"), nullptr);
+    EXPECT_EQ(offered(chooser), QStringList{"Save without meaning"});
+    click(widget<QCheckBox>(chooser, "definition_0"));
+    click(widget<QPushButton>(chooser, "store"));
+    settle();
+    ASSERT_TRUE(term_table().at("dog").stored.has_value());
+    EXPECT_EQ(term_table().at("dog").stored->definitions, std::vector<std::string>{""});
+}
+
+TEST_F(DefinitionChooser, ExitKeepsOnlyTheCountAndTheMenusExitEmptiesTheTable) {
+    QWidget* chooser = chooser_for_dog();
+    ASSERT_NE(chooser, nullptr);
+    show_descriptions(chooser, {"mesh"});
+    click(widget<QPushButton>(chooser, "exit"));
+    settle();
+    EXPECT_EQ(open_chooser(), nullptr);
+    EXPECT_EQ(term_table().at("dog").count, "3");
+    EXPECT_FALSE(term_table().at("dog").stored.has_value());
+
+    const QPointer<QWidget> window = exploration;
+    choose_from_menu(exploration, "exit");
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(term_table().at("dog").count.has_value());
+}
+
+TEST_F(DefinitionChooser, DownloadToExistingCsvMergesIntoTheChosenFile) {
+    write_file_atomically("terms.csv", "Things,Definition,No. of Occurences,Synonyms\n"
+                                       "dog,,2,\n");
+    std::string title;
+    std::string chosen = (workdir.path() / "terms.csv").string();
+    bool on_top_while_asking = true;
+    set_open_file_dialog([&](QWidget* parent, const std::string& t, const auto& filters) {
+        title = t;
+        EXPECT_EQ(filters.size(), 2u);
+        EXPECT_EQ(filters[0].pattern, "*.csv*");
+        on_top_while_asking = parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        return chosen;
+    });
+    QWidget* chooser = chooser_for_dog();
+    ASSERT_NE(chooser, nullptr);
+    show_descriptions(chooser, {"mesh"});
+    click(widget<QCheckBox>(chooser, "definition_0"));
+    click(widget<QPushButton>(chooser, "store"));
+    settle();
+
+    chosen.clear(); // the expert cancels: nothing changes
+    choose_from_menu(exploration, "download_existing");
+    EXPECT_EQ(title, "Select a File");
+    EXPECT_FALSE(on_top_while_asking);
+    EXPECT_TRUE(exploration->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(gather_rows(term_table()).size(), 1u);
+
+    chosen = (workdir.path() / "terms.csv").string();
+    choose_from_menu(exploration, "download_existing");
+    EXPECT_EQ(read_file("terms.csv"), "Things,Definition,No. of Occurences,Synonyms\n"
+                                      "dog,,5,\n");
+    EXPECT_TRUE(gather_rows(term_table()).empty());
 }
 
 } // namespace
