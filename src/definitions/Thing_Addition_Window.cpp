@@ -190,8 +190,13 @@ std::string singular_label(const std::string& type_label) {
 }
 
 void show_on_canvas(Exploration& e, QWidget* panel) {
+    // The previous panel holds the button whose click brought us here: it goes once the click
+    // is over.
+    if (QWidget* previous = e.canvas->takeWidget()) {
+        previous->deleteLater();
+    }
+    // The scroll region follows the panel's bounding box.
     panel->adjustSize();
-    // The scroll region follows the panel's bounding box; the previous panel is deleted.
     e.canvas->setWidget(panel);
 }
 
