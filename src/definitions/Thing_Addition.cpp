@@ -143,12 +143,12 @@ std::vector<std::string> order_terms(const std::vector<std::string>& terms,
                                      const OccurrenceCounts& counts) {
     std::vector<std::string> listed;
     for (const auto& term : terms) {
-        if (counts.contains(term) &&
-            std::find(listed.begin(), listed.end(), term) == listed.end()) {
+        if (counts.contains(term)) {
             listed.push_back(term);
         }
     }
     std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
     std::stable_sort(listed.begin(), listed.end(), [&](const std::string& a, const std::string& b) {
         const auto first_a = first_code_point(a);
         const auto first_b = first_code_point(b);
