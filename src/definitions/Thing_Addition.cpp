@@ -132,6 +132,15 @@ std::vector<TermRow> read_terms_csv(const std::filesystem::path& file) {
     return rows;
 }
 
+// The entries that gave rows are emptied; their keys stay.
+void empty_gathered_entries(TermTable& table) {
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it->second.count && it->second.stored) {
+            it.value() = TermEntry{};
+        }
+    }
+}
+
 void sort_by_count(std::vector<TermRow>& rows) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const TermRow& a, const TermRow& b) { return a.count > b.count; });
@@ -226,14 +235,6 @@ std::vector<TermRow> gather_rows(const TermTable& table) {
         }
     }
     return rows;
-}
-
-void empty_gathered_entries(TermTable& table) {
-    for (auto it = table.begin(); it != table.end(); ++it) {
-        if (it->second.count && it->second.stored) {
-            it.value() = TermEntry{};
-        }
-    }
 }
 
 void empty_term_table(TermTable& table) {

@@ -82,9 +82,6 @@ struct TermRow {
 // an entry stored without any.
 std::vector<TermRow> gather_rows(const TermTable& table);
 
-// Empties the entries that gave rows; their keys stay.
-void empty_gathered_entries(TermTable& table);
-
 // Every entry emptied, keys kept.
 void empty_term_table(TermTable& table);
 
