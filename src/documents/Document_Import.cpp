@@ -1,5 +1,6 @@
 #include "documents/Document_Import.hpp"
 
+#include "documents/Size_Limit.hpp"
 #include "platform/Files.hpp"
 
 #include <filesystem>
@@ -9,18 +10,6 @@
 namespace varnelo {
 
 namespace {
-
-std::string megabytes(std::size_t bytes) {
-    return std::to_string(bytes / (1024 * 1024)) + " MB";
-}
-
-void refuse_larger_than(const std::string& path, std::size_t size, std::size_t limit,
-                        std::string_view what) {
-    if (size > limit) {
-        throw std::runtime_error(path + ": refused: its " + std::string(what) + " is larger than " +
-                                 megabytes(limit));
-    }
-}
 
 void require_utf8(const std::string& path, std::string_view text) {
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -42,7 +31,7 @@ std::string read_text(const std::string& path, std::size_t limit) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (!error) {
-        refuse_larger_than(path, size, limit, "file");
+        refuse_larger_than(path, size, limit, "size");
     }
     const auto bytes = read_file(path);
     require_utf8(path, bytes);
@@ -70,6 +59,18 @@ std::string join_lines(const std::vector<std::string>& paragraphs) {
 }
 
 } // namespace
+
+std::string megabytes(std::size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
+
+void refuse_larger_than(const std::string& path, std::size_t size, std::size_t limit,
+                        std::string_view what) {
+    if (size > limit) {
+        throw std::runtime_error(path + ": refused: its " + std::string(what) + " is larger than " +
+                                 megabytes(limit));
+    }
+}
 
 std::string document_extension(std::string_view path) {
     const auto slash = path.rfind('/');

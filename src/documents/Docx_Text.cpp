@@ -1,4 +1,5 @@
 #include "documents/Document_Import.hpp"
+#include "documents/Size_Limit.hpp"
 
 #include <cstring>
 #include <libxml/xmlreader.h>
@@ -17,10 +18,6 @@ constexpr std::string_view word_ns = "http://schemas.openxmlformats.org/wordproc
 constexpr std::string_view strict_word_ns = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 constexpr std::string_view compatibility_ns =
     "http://schemas.openxmlformats.org/markup-compatibility/2006";
-
-std::string megabytes(std::size_t bytes) {
-    return std::to_string(bytes / (1024 * 1024)) + " MB";
-}
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -151,10 +148,7 @@ private:
         }
         const auto length = std::strlen(text);
         text_size_ += length;
-        if (text_size_ > max_document_text) {
-            throw std::runtime_error(path_ + ": refused: its text is larger than " +
-                                     megabytes(max_document_text));
-        }
+        refuse_larger_than(path_, text_size_, max_document_text, "text");
         paragraphs_[open_.back()].append(text, length);
     }
 

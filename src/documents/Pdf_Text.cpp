@@ -1,4 +1,5 @@
 #include "documents/Document_Import.hpp"
+#include "documents/Size_Limit.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -36,10 +37,7 @@ std::vector<std::string> pdf_page_texts(const std::string& path) {
         // Poppler ends each page with a form feed: a page separator, not part of the page's text.
         const auto length = !utf8.empty() && utf8.back() == '\f' ? utf8.size() - 1 : utf8.size();
         total += length;
-        if (total > max_document_text) {
-            throw std::runtime_error(path + ": refused: its text is larger than " +
-                                     std::to_string(max_document_text / (1024 * 1024)) + " MB");
-        }
+        refuse_larger_than(path, total, max_document_text, "text");
         pages.emplace_back(utf8.data(), length);
     }
     return pages;
