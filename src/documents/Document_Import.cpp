@@ -4,6 +4,7 @@
 #include "platform/Files.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <utf8proc.h>
 
@@ -58,6 +59,34 @@ std::string join_lines(const std::vector<std::string>& paragraphs) {
     return text;
 }
 
+std::string rtf_file_text(const std::string& path) {
+    const auto source = read_text(path, max_document_markup);
+    try {
+        return rtf_to_text(source);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+std::string docx_file_text(const std::string& path) {
+    return join_lines(docx_paragraphs(path));
+}
+
+// Word opens RTF and DOCX files saved under ".doc" as what they are, and users have many such
+// files; antiword reads only the binary format, so those are told by their first bytes.
+std::string word_file_text(const std::string& path) {
+    std::string start(5, '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    if (start == "{\\rtf") {
+        return rtf_file_text(path);
+    }
+    if (start.starts_with("PK\x03\x04")) {
+        return docx_file_text(path);
+    }
+    return doc_text(path);
+}
+
 } // namespace
 
 std::string megabytes(std::size_t bytes) {
@@ -85,18 +114,13 @@ std::string import_document(const std::string& path) {
     if (extension == ".txt") {
         text = read_text(path, max_document_text);
     } else if (extension == ".rtf") {
-        const auto source = read_text(path, max_document_markup);
-        try {
-            text = rtf_to_text(source);
-        } catch (const std::runtime_error& e) {
-            throw std::runtime_error(path + ": " + e.what());
-        }
+        text = rtf_file_text(path);
     } else if (extension == ".docx") {
-        text = join_lines(docx_paragraphs(path));
+        text = docx_file_text(path);
     } else if (extension == ".pdf") {
         text = join_pdf_pages(pdf_page_texts(path));
     } else if (extension == ".doc") {
-        text = doc_text(path);
+        text = word_file_text(path);
     }
     refuse_larger_than(path, text.size(), max_document_text, "text");
     require_utf8(path, text);

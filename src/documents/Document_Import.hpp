@@ -28,7 +28,8 @@ inline constexpr std::chrono::seconds doc_time_limit{30};
 std::string document_extension(std::string_view path);
 
 // The text for the file by its extension, compared case-sensitively: ".txt", ".rtf", ".docx",
-// ".pdf" and ".doc"; any other extension gives "".
+// ".pdf" and ".doc" (an RTF or DOCX file saved as ".doc" read as what it is); any other
+// extension gives "".
 std::string import_document(const std::string& path);
 
 // RTF source to plain text: groups, control words, \uN with its \ucN fallback characters,

@@ -19,37 +19,16 @@ namespace {
 // Destinations whose content is never part of the visible text. Unknown destinations written by
 // newer programs are marked with \* and are skipped through that.
 bool skipped_destination(std::string_view word) {
-    static const std::unordered_set<std::string_view> words = {"fonttbl",
-                                                               "colortbl",
-                                                               "stylesheet",
-                                                               "info",
-                                                               "pict",
-                                                               "header",
-                                                               "headerl",
-                                                               "headerr",
-                                                               "headerf",
-                                                               "footer",
-                                                               "footerl",
-                                                               "footerr",
-                                                               "footerf",
-                                                               "footnote",
-                                                               "listtable",
-                                                               "listoverridetable",
-                                                               "revtbl",
-                                                               "rsidtbl",
-                                                               "xmlnstbl",
-                                                               "themedata",
-                                                               "colorschememapping",
-                                                               "datastore",
-                                                               "latentstyles",
-                                                               "generator",
-                                                               "objdata",
-                                                               "fldinst",
-                                                               "filetbl",
-                                                               "pgdsctbl",
-                                                               "private",
-                                                               "mmathPr",
-                                                               "userprops"};
+    static const std::unordered_set<std::string_view> words = {
+        // tables and document properties
+        "fonttbl", "colortbl", "stylesheet", "info", "listtable", "listoverridetable", "revtbl",
+        "rsidtbl", "xmlnstbl", "filetbl", "pgdsctbl", "themedata", "colorschememapping",
+        "datastore", "latentstyles", "generator", "userprops", "mmathPr", "private",
+        // pictures, embedded objects' data and field codes
+        "pict", "objdata", "fldinst",
+        // page furniture
+        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
+        "footnote"};
     return words.contains(word);
 }
 

@@ -56,6 +56,14 @@ TEST(ImportDocument, OfficeDocumentsGiveTheirText) {
     EXPECT_EQ(pdf.find_first_of("\n\f"), std::string::npos);
 }
 
+TEST(ImportDocument, RtfAndDocxSavedAsDocAreReadAsWhatTheyAre) {
+    testing::TempFolder folder;
+    std::filesystem::copy_file(fixtures / "sample.rtf", folder / "rich.doc");
+    std::filesystem::copy_file(fixtures / "sample.docx", folder / "open.doc");
+    EXPECT_EQ(import_document(folder / "rich.doc"), import_document(fixtures / "sample.rtf"));
+    EXPECT_EQ(import_document(folder / "open.doc"), import_document(fixtures / "sample.docx"));
+}
+
 TEST(ImportDocument, OnlyTheFiveExtensionsExactlyAsWrittenAreRead) {
     testing::TempFolder folder;
     for (const auto* name : {"report.TXT", "notes.md", "README", "paper.Pdf"}) {
