@@ -33,7 +33,10 @@ std::vector<std::string> pdf_page_texts(const std::string& path) {
             throw std::runtime_error(path + ": damaged PDF document: page " +
                                      std::to_string(i + 1) + " cannot be read");
         }
-        const auto utf8 = page->text().to_utf8();
+        // Reading order: a two-column paper comes column by column, where the physical layout
+        // would interleave the columns' lines.
+        const auto utf8 =
+            page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
         // Poppler ends each page with a form feed: a page separator, not part of the page's text.
         const auto length = !utf8.empty() && utf8.back() == '\f' ? utf8.size() - 1 : utf8.size();
         total += length;

@@ -214,7 +214,13 @@ TEST(PdfPageTexts, GivesEachPageInOrder) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_THAT(pages[0], ::testing::StartsWith("Cells divide by mitosis.\n"));
     EXPECT_THAT(pages[0], HasSubstr("Protein synthesis"));
-    EXPECT_EQ(pages[1], "Second page.\n");
+    EXPECT_THAT(pages[1], ::testing::MatchesRegex("Second page.\n*"));
+
+    // A page set in two columns is read column by column, not line by line across both.
+    const auto columns = pdf_page_texts(fixtures / "two-columns.pdf");
+    ASSERT_FALSE(columns.empty());
+    EXPECT_THAT(columns[0], HasSubstr("Almost half of all Australian primary school\nchildren are "
+                                      "mild to moderately iodine deficient,\nresearchers say."));
 }
 
 TEST(DocText, AMissingAntiwordIsReportedAsSuch) {
