@@ -14,14 +14,16 @@ std::string doc_text(const std::string& path, std::chrono::seconds time_limit) {
     }
     ProcessResult result;
     try {
-        // "-w 0" keeps each paragraph on one line instead of wrapping it at 76 characters.
-        result = run_process({"antiword", "-w", "0", "-m", "UTF-8.txt", path}, time_limit,
-                             max_document_text);
-    } catch (const std::runtime_error& e) {
+        // "-w 0" keeps each paragraph on one line instead of wrapping it at 76 characters. The
+        // absolute path keeps a file named like "-s.doc" from being read as an option.
+        result = run_process(
+            {"antiword", "-w", "0", "-m", "UTF-8.txt", std::filesystem::absolute(path).string()},
+            {}, time_limit);
+    } catch (const std::exception& e) {
         throw std::runtime_error(path + ": " + e.what() +
                                  " (old Word documents are read by the antiword program)");
     }
-    if (result.exit_status != 0) {
+    if (!result.status.succeeded()) {
         auto reason = result.err.substr(0, result.err.find('\n'));
         throw std::runtime_error(path + ": antiword cannot read it" +
                                  (reason.empty() ? std::string() : ": " + reason));

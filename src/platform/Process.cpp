@@ -1,5 +1,6 @@
 #include "platform/Process.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +10,8 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -17,136 +20,182 @@ namespace varnelo {
 
 namespace {
 
-// Both ends of a pipe, closed when it goes; the parent closes the write end as soon as the child
-// holds it, so that reading sees the end of the stream.
-class Pipe {
+ExitStatus decode_status(int status) {
+    if (WIFSIGNALED(status)) {
+        return {-1, WTERMSIG(status)};
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+}
+
+std::string limit_text(std::chrono::milliseconds limit) {
+    return limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " seconds"
+                                     : std::to_string(limit.count()) + " ms";
+}
+
+// The file actions own library state that must be destroyed on every path.
+class FileActions {
 public:
-    Pipe() {
-        if (::pipe2(fds_, O_CLOEXEC) != 0) {
-            throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
-        }
-    }
-    ~Pipe() {
-        close_write();
-        ::close(fds_[0]);
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    int read_end() const { return fds_[0]; }
-    int write_end() const { return fds_[1]; }
-    void close_write() {
-        if (fds_[1] >= 0) {
-            ::close(fds_[1]);
-            fds_[1] = -1;
-        }
-    }
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
 
 private:
-    int fds_[2];
+    posix_spawn_file_actions_t actions_;
 };
 
-std::string duration_text(std::chrono::milliseconds d) {
-    return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " seconds"
-                                 : std::to_string(d.count()) + " ms";
-}
-
-void kill_and_reap(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-} // namespace
-
-ProcessResult run_process(const std::vector<std::string>& arguments,
-                          std::chrono::milliseconds time_limit, std::size_t max_output) {
+pid_t spawn(const std::vector<std::string>& arguments, FileActions& actions,
+            const std::filesystem::path& workdir) {
     if (arguments.empty()) {
-        throw std::invalid_argument("run_process: no program given");
+        throw std::invalid_argument("no program to run");
     }
-    const std::string& program = arguments.front();
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!workdir.empty()) {
+        posix_spawn_file_actions_addchdir_np(actions.get(), workdir.c_str());
+    }
     std::vector<std::string> storage = arguments;
     std::vector<char*> argv;
     for (auto& a : storage) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-
-    Pipe out;
-    Pipe err;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write_end(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write_end(), STDERR_FILENO);
     pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    out.close_write();
-    err.close_write();
-    if (started != 0) {
-        throw std::runtime_error("cannot run " + program + ": " + std::strerror(started));
+    const int failed = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    if (failed != 0) {
+        throw std::system_error(failed, std::generic_category(), "cannot run " + arguments.front());
     }
+    return pid;
+}
+
+void kill_and_reap(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+std::string ExitStatus::describe() const {
+    return signal != 0 ? "signal " + std::to_string(signal) : "exit status " + std::to_string(code);
+}
+
+pid_t start_process(const std::vector<std::string>& argv, const SpawnOptions& options) {
+    FileActions actions;
+    const auto redirect = [&](int fd, const std::filesystem::path& file) {
+        if (!file.empty()) {
+            posix_spawn_file_actions_addopen(actions.get(), fd, file.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+    };
+    redirect(STDOUT_FILENO, options.out_file);
+    redirect(STDERR_FILENO, options.err_file);
+    return spawn(argv, actions, options.workdir);
+}
+
+std::optional<ExitStatus> exit_status(pid_t pid) {
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done < 0) {
+        throw std::runtime_error("cannot wait for process " + std::to_string(pid) + ": " +
+                                 std::strerror(errno));
+    }
+    if (done != pid) {
+        return std::nullopt;
+    }
+    return decode_status(status);
+}
+
+std::optional<ExitStatus> wait_process(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        if (const auto status = exit_status(pid)) {
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill_and_reap(pid);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv,
+                          const std::filesystem::path& workdir, std::chrono::milliseconds limit) {
+    std::array<std::array<int, 2>, 2> pipes{};
+    for (auto& p : pipes) {
+        if (::pipe2(p.data(), O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot create a pipe for " + argv.front() + ": " +
+                                     std::strerror(errno));
+        }
+    }
+    const auto close_all = [&] {
+        for (auto& p : pipes) {
+            for (int& fd : p) {
+                if (fd >= 0) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+        }
+    };
+    pid_t pid = 0;
+    try {
+        FileActions actions;
+        posix_spawn_file_actions_adddup2(actions.get(), pipes[0][1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(actions.get(), pipes[1][1], STDERR_FILENO);
+        pid = spawn(argv, actions, workdir);
+    } catch (...) {
+        close_all();
+        throw;
+    }
+    ::close(pipes[0][1]);
+    ::close(pipes[1][1]);
+    pipes[0][1] = pipes[1][1] = -1;
 
     ProcessResult result;
-    const auto deadline = std::chrono::steady_clock::now() + time_limit;
-    const auto overran = [&] {
-        kill_and_reap(pid);
-        return std::runtime_error(program + " did not finish within " + duration_text(time_limit));
-    };
-    std::array<pollfd, 2> fds{{{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}}};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::array<pollfd, 2> fds{{{pipes[0][0], POLLIN, 0}, {pipes[1][0], POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     int open_streams = 2;
-    std::array<char, 65536> buffer;
     while (open_streams > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            throw overran();
-        }
-        if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const auto error = std::string(std::strerror(errno));
+            close_all();
             kill_and_reap(pid);
-            throw std::runtime_error("cannot read the output of " + program + ": " + error);
+            throw std::runtime_error(argv.front() + " did not finish within " + limit_text(limit));
+        }
+        if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            close_all();
+            kill_and_reap(pid);
+            throw std::runtime_error("cannot read the output of " + argv.front() + ": " +
+                                     std::strerror(errno));
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
-            const auto n = ::read(fds[i].fd, buffer.data(), buffer.size());
+            char buffer[4096];
+            const auto n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
-                sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
-                if (sinks[i]->size() > max_output) {
-                    kill_and_reap(pid);
-                    throw std::runtime_error(program + " wrote more than " +
-                                             std::to_string(max_output) + " bytes");
-                }
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open_streams;
             }
         }
     }
-
-    // A program may close its streams and still run on.
-    int status = 0;
-    while (true) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
-            throw std::runtime_error("cannot wait for " + program + ": " + std::strerror(errno));
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw overran();
-        }
-        ::usleep(5000);
+    close_all();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const auto status = wait_process(pid, std::max(left, std::chrono::milliseconds(0)));
+    if (!status) {
+        throw std::runtime_error(argv.front() + " did not finish within " + limit_text(limit));
     }
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = *status;
     return result;
 }
 

@@ -223,6 +223,12 @@ TEST(PdfPageTexts, GivesEachPageInOrder) {
                                       "mild to moderately iodine deficient,\nresearchers say."));
 }
 
+TEST(DocText, AFileNamedLikeAnOptionIsReadAsAFile) {
+    testing::TempFolder folder(true);
+    std::filesystem::copy_file(fixtures / "sample.doc", "-s.doc");
+    EXPECT_EQ(import_document("-s.doc"), import_document(fixtures / "sample.doc"));
+}
+
 TEST(DocText, AMissingAntiwordIsReportedAsSuch) {
     const std::string path = std::getenv("PATH");
     testing::TempFolder empty;
