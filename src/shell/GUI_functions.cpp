@@ -1,5 +1,6 @@
 #include "shell/GUI_functions.hpp"
 
+#include "documents/Document_Import_Window.hpp"
 #include "gui/Placeholder.hpp"
 #include "gui/Settings_Store.hpp"
 #include "gui/Tk_Style.hpp"
@@ -163,6 +164,7 @@ MainWindow* Annotator_window() {
     main.refresh = placed_button(central, "Refresh", 1200, y + 70);
 
     main.upload_text = new QPushButton("Upload Text", central);
+    main.upload_text->setObjectName("upload_text");
     main.clear = new QPushButton("Clear", central);
     for (auto* button : {main.upload_text, main.clear}) {
         button->setFont(tk_font(12));
@@ -188,6 +190,9 @@ MainWindow* Annotator_window() {
                      [] { run_handler("Query_Interface", [] { Query_Engine(); }); });
     QObject::connect(main.delete_button, &QPushButton::clicked, window,
                      [&main] { run_handler("Delete", [&main] { Delete(main); }); });
+    QObject::connect(main.upload_text, &QPushButton::clicked, window, [&main] {
+        run_handler("upload_document", [&main] { upload_document(main.text_box); });
+    });
     for (auto* button : {main.refresh, main.clear}) {
         QObject::connect(button, &QPushButton::clicked, window,
                          [&main] { run_handler("Restart", [&main] { Restart(main); }); });
