@@ -1,6 +1,7 @@
 #include "clustering/Clustering.hpp"
 
 #include "platform/Files.hpp"
+#include "platform/Table_Reader.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
@@ -378,6 +379,19 @@ std::vector<DefinitionRecord> definition_records(const std::vector<CsvRow>& rows
 }
 
 std::vector<DefinitionRecord> load_doc(const std::filesystem::path& file) {
+    // The file was chosen as a table, and a workbook's bytes are no CSV text: it is read as the
+    // workbook it is, by the rule every table-reading entry follows.
+    if (file.string().find(".xls") != std::string::npos) {
+        const auto table = read_excel_table(file);
+        std::vector<CsvRow> rows{table.columns};
+        for (const auto& record : table.rows) {
+            CsvRow& row = rows.emplace_back();
+            for (const auto& cell : record) {
+                row.push_back(cell.text);
+            }
+        }
+        return definition_records(rows, file.string());
+    }
     return definition_records(parse_csv(read_file(file), file.string()), file.string());
 }
 

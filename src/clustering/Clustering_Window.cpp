@@ -6,6 +6,7 @@
 #include "gui/Notices.hpp"
 #include "gui/Tk_Style.hpp"
 #include "platform/Handler.hpp"
+#include "platform/Table_Reader.hpp"
 
 #include <QAction>
 #include <QGridLayout>
@@ -101,6 +102,7 @@ void downloading_new(const ClusteringWindow& state) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    std::filesystem::create_directories(results_folder);
     write_clusters_csv(results_folder / clusters_file_name(local), state.selection);
     popup("downloaded");
 }
@@ -161,6 +163,20 @@ void Display(const std::shared_ptr<ClusteringWindow>& state, QGridLayout* grid,
 }
 
 } // namespace
+
+void Clustering_Terms_from_Definition() {
+    const auto path =
+        ask_open_file(nullptr, "Select a File",
+                      {{"Excel Files", "*.xls*"}, {"CSV Files", "*.csv*"}, {"All Files", "*.*"}});
+    if (path.empty()) {
+        return;
+    }
+    const auto table = read_table(path);
+    if (!table.column_index("Things") || !table.column_index("Definition")) {
+        info_popup("Incorrect Format!!!", 14, popup_milliseconds);
+    }
+    Clustering_Interface(path);
+}
 
 QMainWindow* Clustering_Interface(const std::filesystem::path& file) {
     Clustering clustering;

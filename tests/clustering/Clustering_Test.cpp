@@ -44,6 +44,20 @@ TEST(LoadDoc, ReadsTermAndDefinitionOfEveryRowLowerCasedAndCutBeforeTheSourceMar
     EXPECT_EQ(docs[12].definition, "french for a river of fresh water flowing to the sea ");
 }
 
+TEST(LoadDoc, ReadsAWorkbookAsAWorkbook) {
+    const std::string tables = VARNELO_FIXTURES "/tables/terms";
+    const auto from_csv = load_doc(tables + ".csv");
+    ASSERT_EQ(from_csv.size(), 4u);
+    for (const auto* workbook : {".xlsx", ".xls"}) {
+        const auto docs = load_doc(tables + workbook);
+        ASSERT_EQ(docs.size(), from_csv.size()) << workbook;
+        for (std::size_t i = 0; i < docs.size(); ++i) {
+            EXPECT_EQ(docs[i].term, from_csv[i].term) << workbook;
+            EXPECT_EQ(docs[i].definition, from_csv[i].definition) << workbook;
+        }
+    }
+}
+
 TEST(LoadDoc, SkipsTheHeaderAndRowsWithoutADefinitionAndNamesTheFileOfBadText) {
     const auto docs = definition_records(
         {{"Things", "Definition"}, {"lonely"}, {"Cell", "A Unit (Source: X) (Source: Y)", "3"}},

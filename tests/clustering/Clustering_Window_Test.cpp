@@ -3,6 +3,7 @@
 #include "gui/File_Dialog.hpp"
 #include "gui/Gui_Test.hpp"
 #include "platform/Files.hpp"
+#include "shell/GUI_functions.hpp"
 
 #include <QAction>
 #include <QHeaderView>
@@ -55,20 +56,23 @@ protected:
         QApplication::processEvents();
     }
 
-    // Opens the "Download" menu from the menu bar and clicks one of its entries.
-    static void choose(QMainWindow* window, const QString& entry) {
-        auto* menu = widget<QMenu>(window, "download_menu");
+    // Opens a menu from the window's menu bar and clicks one of its entries, as the user does.
+    static void choose(QMainWindow* window, QMenu* menu, QAction* entry) {
         ASSERT_NE(menu, nullptr);
+        ASSERT_NE(entry, nullptr);
         auto* bar = window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                           bar->actionGeometry(menu->menuAction()).center());
         QApplication::processEvents();
         ASSERT_TRUE(menu->isVisible());
-        auto* action = menu->findChild<QAction*>(entry);
-        ASSERT_NE(action, nullptr) << entry.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                          menu->actionGeometry(action).center());
+                          menu->actionGeometry(entry).center());
         settle();
+    }
+
+    static void choose(QMainWindow* window, const QString& entry) {
+        auto* menu = widget<QMenu>(window, "download_menu");
+        choose(window, menu, menu->findChild<QAction*>(entry));
     }
 
     QStringList row_values(int row) const {
@@ -229,6 +233,69 @@ TEST_F(ClusteringWindow, SaysInOneLineWhenThereIsNothingToCluster) {
                            "needed."}));
     EXPECT_EQ(window->findChild<QTreeWidget*>(), nullptr);
     EXPECT_EQ(window->findChild<QPushButton*>(), nullptr);
+}
+
+class ClusteringEntry : public ClusteringWindow {
+protected:
+    // The main window's "Discover Hierarchy" entry that clusters a saved definitions file.
+    void choose_entry() {
+        MainWindow* main = Annotator_window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main->window));
+        QMenu* discover = nullptr;
+        for (auto* action : main->window->menuBar()->actions()) {
+            if (action->text() == "Discover Hierarchy") {
+                discover = action->menu();
+            }
+        }
+        ASSERT_NE(discover, nullptr);
+        ASSERT_FALSE(discover->actions().isEmpty());
+        EXPECT_EQ(discover->actions().back()->text(), "Cluster Terms from Saved Definitions CSV");
+        choose(main->window, discover, discover->actions().back());
+    }
+
+    static QMainWindow* clustering_window() {
+        for (auto* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "clustering_window" && w->isVisible()) {
+                return qobject_cast<QMainWindow*>(w);
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ClusteringEntry, OpensTheClusteringOfTheChosenTermsFile) {
+    chosen = terms_csv.string();
+    choose_entry();
+    EXPECT_EQ(dialog_title, "Select a File");
+    EXPECT_EQ(dialog_filters, (std::vector<std::string>{"Excel Files *.xls*", "CSV Files *.csv*",
+                                                        "All Files *.*"}));
+    auto* window = clustering_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(widget<QTreeWidget>(window, "clusters")->topLevelItemCount(), 3);
+    EXPECT_TRUE(info_texts().isEmpty());
+}
+
+TEST_F(ClusteringEntry, SaysIncorrectFormatWithoutTheTermColumnsAndGoesOnAllTheSame) {
+    const auto renamed = workdir / "renamed.csv";
+    std::string content = read_file(terms_csv);
+    content.replace(0, content.find(','), "Term");
+    write_file_atomically(renamed, content);
+    chosen = renamed.string();
+    choose_entry();
+    const auto notices = windows_titled("info");
+    ASSERT_EQ(notices.size(), 1);
+    auto* message = widget<QLabel>(notices.front(), "message");
+    EXPECT_EQ(message->text(), "Incorrect Format!!!");
+    EXPECT_EQ(message->font().pointSize(), 14);
+    // The terms are still read by position.
+    ASSERT_NE(clustering_window(), nullptr);
+    EXPECT_GE(widget<QTreeWidget>(clustering_window(), "clusters")->topLevelItemCount(), 3);
+}
+
+TEST_F(ClusteringEntry, DoesNothingWhenTheDialogIsCancelled) {
+    choose_entry();
+    EXPECT_EQ(clustering_window(), nullptr);
+    EXPECT_TRUE(info_texts().isEmpty());
 }
 
 } // namespace
