@@ -81,10 +81,14 @@ struct WeightedPoints {
     double distance(std::size_t a, std::size_t b) const { return distances[a * size() + b]; }
 };
 
+// The entries' bytes, field by field: a whole entry would bring its padding along.
 std::string row_key(const SparseRow& row) {
-    std::string key(row.size() * sizeof(SparseEntry), '\0');
+    constexpr std::size_t entry_size = sizeof(std::uint32_t) + sizeof(double);
+    std::string key(row.size() * entry_size, '\0');
     for (std::size_t i = 0; i < row.size(); ++i) {
-        std::memcpy(key.data() + i * sizeof(SparseEntry), &row[i], sizeof(SparseEntry));
+        std::memcpy(key.data() + i * entry_size, &row[i].column, sizeof(std::uint32_t));
+        std::memcpy(key.data() + i * entry_size + sizeof(std::uint32_t), &row[i].value,
+                    sizeof(double));
     }
     return key;
 }
