@@ -24,10 +24,6 @@ constexpr double highest_document_share = 0.96;
 constexpr int restarts = 10;
 constexpr int iteration_limit = 300;
 
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Stopwords that the tagger reads as a past-tense verb or a possessive pronoun carry meaning in
 // a definition ("her", "did"), so they stay.
 const std::unordered_set<std::string>& stop_list() {
@@ -403,9 +399,9 @@ std::vector<std::string> doc_cleaner(std::string_view definition) {
     std::string spaced;
     spaced.reserve(definition.size());
     bool in_run = false;
-    for (char c : definition) {
-        if (is_ascii_letter(c) || c == ' ' || c == '.' || c == '-') {
-            spaced += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (char c : lower_ascii(definition)) {
+        if (is_ascii_lower_letter(c) || c == ' ' || c == '.' || c == '-') {
+            spaced += c;
             in_run = false;
         } else if (!in_run) {
             spaced += ' ';
@@ -414,18 +410,13 @@ std::vector<std::string> doc_cleaner(std::string_view definition) {
     }
     const auto& stops = stop_list();
     std::vector<std::string> tokens;
-    std::size_t start = 0;
-    while (start < spaced.size()) {
-        const std::size_t end = std::min(spaced.find(' ', start), spaced.size());
-        std::string word = spaced.substr(start, end - start);
-        start = end + 1;
-        if (word.empty() || stops.contains(word)) {
+    for (const auto& word : split_whitespace(spaced)) {
+        if (stops.contains(word)) {
             continue;
         }
         // Stopwords are checked before the punctuation goes: "it." stays a word.
-        std::erase_if(word, [](char c) { return c == '.' || c == '-'; });
-        if (!word.empty()) {
-            tokens.push_back(std::move(word));
+        if (auto token = remove_ascii_punctuation(word, false); !token.empty()) {
+            tokens.push_back(std::move(token));
         }
     }
     return tokens;
@@ -542,11 +533,7 @@ Clustering cluster_records(const std::vector<DefinitionRecord>& records, std::mt
 std::vector<ClusterRow> cluster_rows(const ClusterMap& clusters) {
     std::vector<ClusterRow> rows;
     for (std::size_t c = 0; c < clusters.size(); ++c) {
-        std::string members;
-        for (const auto& term : clusters[c]) {
-            members += (members.empty() ? "" : ", ") + term;
-        }
-        rows.push_back({std::to_string(c), std::move(members)});
+        rows.push_back({std::to_string(c), join(clusters[c], ", ")});
     }
     return rows;
 }

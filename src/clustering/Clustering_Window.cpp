@@ -5,6 +5,7 @@
 #include "gui/File_Dialog.hpp"
 #include "gui/Notices.hpp"
 #include "gui/Tk_Style.hpp"
+#include "platform/Files.hpp"
 #include "platform/Handler.hpp"
 #include "platform/Table_Reader.hpp"
 
@@ -23,7 +24,6 @@ namespace varnelo {
 
 namespace {
 
-const std::filesystem::path results_folder = "Results";
 constexpr int visible_rows = 17;
 constexpr int number_width = 95;
 constexpr int members_width = 1000;

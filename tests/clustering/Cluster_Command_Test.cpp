@@ -14,7 +14,7 @@ TEST(ClusterCommand, PrintsTheClusteringAndRepeatsItForTheSameSeed) {
     testing::TempFolder workdir;
     const auto first =
         testing::run_program(VARNELO_CLI, {"cluster", "--seed", "3", terms_csv}, workdir.path());
-    ASSERT_EQ(first.exit_code, 0) << first.err;
+    ASSERT_EQ(first.status.code, 0) << first.err;
     const auto json = ordered_json::parse(first.out);
     const auto k = json.at("k").get<std::size_t>();
     EXPECT_GE(k, 3u);
@@ -40,7 +40,7 @@ TEST(ClusterCommand, ReportsNothingToClusterAndFailsOnAMissingFile) {
         out << "Things,Definition\ncell,a unit\nwall,a layer\n";
     }
     const auto r = testing::run_program(VARNELO_CLI, {"cluster", few.string()}, workdir.path());
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.status.code, 0) << r.err;
     const auto json = ordered_json::parse(r.out);
     EXPECT_EQ(json.at("k"), 0);
     EXPECT_TRUE(json.at("silhouette").is_null());
@@ -50,7 +50,7 @@ TEST(ClusterCommand, ReportsNothingToClusterAndFailsOnAMissingFile) {
 
     const auto missing =
         testing::run_program(VARNELO_CLI, {"cluster", "absent.csv"}, workdir.path());
-    EXPECT_NE(missing.exit_code, 0);
+    EXPECT_NE(missing.status.code, 0);
     EXPECT_NE(missing.err.find("absent.csv"), std::string::npos) << missing.err;
 }
 
