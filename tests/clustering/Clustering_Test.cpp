@@ -23,7 +23,7 @@ const std::set<std::string> molecular{"enzyme", "kinase", "ribosome", "receptor"
 std::vector<DefinitionRecord> records(const std::vector<std::string>& definitions) {
     std::vector<DefinitionRecord> result;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
-        result.push_back({"t" + std::to_string(i), definitions[i]});
+        result.push_back({std::to_string(i), definitions[i]});
     }
     return result;
 }
