@@ -18,6 +18,7 @@ void add_analyze_command(CLI::App& app);
 void add_sparql_command(CLI::App& app);
 void add_define_command(CLI::App& app);
 void add_import_command(CLI::App& app);
+void add_cluster_command(CLI::App& app);
 
 inline void print_json(const ordered_json& value) {
     std::cout << value.dump(2) << '\n';

@@ -1,5 +1,6 @@
 #include "shell/GUI_functions.hpp"
 
+#include "clustering/Clustering_Window.hpp"
 #include "documents/Document_Import_Window.hpp"
 #include "gui/Placeholder.hpp"
 #include "gui/Settings_Store.hpp"
@@ -47,7 +48,7 @@ const std::vector<MenuCascade>& menu_cascades() {
         {"Discover Hierarchy",
          {"Discover Class/Instance Hierarchy from text",
           "Discover Class/Instance Hierarchy from Saved Definitions CSV",
-          "Visualize & Explore triples from CSV"}},
+          "Visualize & Explore triples from CSV", "Cluster Terms from Saved Definitions CSV"}},
         {"Mapping", {"Mapping from CSV"}},
         {"Query KG", {"SPARQL Query"}},
     };
@@ -184,6 +185,11 @@ MainWindow* Annotator_window() {
     central->setFocusPolicy(Qt::ClickFocus);
     central->setFocus();
 
+    QObject::connect(main.menu_entries.at("Cluster Terms from Saved Definitions CSV"),
+                     &QAction::triggered, window, [] {
+                         run_handler("Cluster Terms from Saved Definitions CSV",
+                                     [] { Clustering_Terms_from_Definition(); });
+                     });
     QObject::connect(main.add_new, &QPushButton::clicked, window,
                      [&main] { run_handler("Add", [&main] { Add(main.window); }); });
     QObject::connect(main.menu_entries.at("SPARQL Query"), &QAction::triggered, window,

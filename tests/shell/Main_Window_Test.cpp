@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, MenuBarHasItsFiveCascadesInOrder) {
     }
     EXPECT_EQ(entries, (QStringList{"POS of Terms", "Extract Classes", "Extract Relations",
                                     "Extract Instances"}));
-    EXPECT_EQ(main->menu_entries.size(), 10u);
+    EXPECT_EQ(main->menu_entries.size(), 11u);
 }
 
 TEST_F(MainWindowTest, PlaceholderGoesOnFirstFocusAndTypedTextStays) {
