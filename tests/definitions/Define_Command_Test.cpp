@@ -18,7 +18,7 @@ std::string page(const std::string& name) {
 
 class DefineCommand : public ::testing::Test {
 protected:
-    testing::ProgramResult define(std::vector<std::string> args) {
+    ProcessResult define(std::vector<std::string> args) {
         return testing::run_program(VARNELO_CLI, args, workdir.path());
     }
     std::vector<std::string> every_base_at_the_site() const {
@@ -46,7 +46,7 @@ TEST_F(DefineCommand, EverySourceInTheChoosersOrderAFailureInItsPlace) {
     auto args = every_base_at_the_site();
     args.insert(args.end(), {"--base", "free_dictionary=http://127.0.0.1:1", "dogs"});
     const auto result = define(args);
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.status.code, 0) << result.err;
     const auto json = ordered_json::parse(result.out);
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items()) {
@@ -71,18 +71,18 @@ TEST_F(DefineCommand, ExitStatusFailsOnlyWhenEveryAskedSourceFailed) {
     auto args = every_base_at_the_site();
     args.insert(args.end(), {"--base", "mesh=http://127.0.0.1:1", "--source", "mesh", "dog"});
     const auto failed = define(args);
-    EXPECT_NE(failed.exit_code, 0);
+    EXPECT_NE(failed.status.code, 0);
     EXPECT_TRUE(ordered_json::parse(failed.out)["mesh"].contains("error"));
     EXPECT_THAT(failed.err, ::testing::HasSubstr("every definition source failed"));
 
     auto one = every_base_at_the_site();
     one.insert(one.end(), {"--source", "cambridge", "--source", "wikipedia", "dogs"});
     const auto fine = define(one);
-    EXPECT_EQ(fine.exit_code, 0) << fine.err;
+    EXPECT_EQ(fine.status.code, 0) << fine.err;
     EXPECT_EQ(ordered_json::parse(fine.out).size(), 3u);
 
     const auto unknown = define({"define", "--source", "britannica", "dog"});
-    EXPECT_NE(unknown.exit_code, 0);
+    EXPECT_NE(unknown.status.code, 0);
     EXPECT_THAT(unknown.err, ::testing::HasSubstr("unknown source \"britannica\""));
 }
 
