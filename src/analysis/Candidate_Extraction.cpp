@@ -46,7 +46,10 @@ std::vector<std::string> capitalised_words(std::string_view text) {
 
 OccurrenceCounts candidate_occurrences(const std::vector<std::string>& candidates,
                                        const std::vector<std::string>& pieces) {
-    const auto text = to_lower(replace_all(" " + join(pieces, " ") + " ", "\n", ""));
+    // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
+    // so the right operand is a named string.
+    const auto joined = join(pieces, " ");
+    const auto text = to_lower(replace_all(" " + joined + " ", "\n", ""));
     OccurrenceCounts counts;
     for (const auto& candidate : candidates) {
         const auto key = to_lower(candidate);

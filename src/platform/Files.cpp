@@ -23,7 +23,10 @@ std::runtime_error file_error(const std::filesystem::path& path, std::string_vie
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view content) {
     const auto folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
+    // so the right operand is a named string.
+    const auto name = target.filename().string();
+    std::string temp = (folder / ("." + name + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         throw file_error(target, "cannot create a temporary file beside it");

@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <filesystem>
 #include <iostream>
@@ -55,12 +56,21 @@ const std::vector<MenuCascade>& menu_cascades() {
     return cascades;
 }
 
-QPushButton* placed_button(QWidget* parent, const char* text, int x, int y) {
+QPushButton* placed_button(QWidget* parent, const char* text, const char* name, int x, int y) {
     auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, 10);
     button->move(x, y);
     return button;
+}
+
+// "Discover Class/Instance Hierarchy from text" gives
+// "discover_class_instance_hierarchy_from_text".
+QString object_name(const QString& label) {
+    return label.toLower()
+        .replace(QRegularExpression("[^a-z0-9]+"), "_")
+        .remove(QRegularExpression("^_|_$"));
 }
 
 QString check_box_label(const std::string& entry) {
@@ -80,9 +90,11 @@ void build_menu_bar(MainWindow& main) {
                        " } QMenu { " + colours + " } QMenu::item:selected { " + active + " }");
     for (const auto& cascade : menu_cascades()) {
         auto* menu = bar->addMenu(cascade.title);
+        menu->setObjectName(object_name(cascade.title) + "_menu");
         menu->setFont(tk_font(13));
         for (const char* entry : cascade.entries) {
             auto* action = menu->addAction(entry);
+            action->setObjectName(object_name(entry));
             action->setFont(tk_font(13));
             main.menu_entries[entry] = action;
         }
@@ -154,19 +166,21 @@ MainWindow* Annotator_window() {
     main.users = list_dictionaries();
     for (std::size_t x = 0; x < main.users.size(); ++x) {
         auto* box = new QCheckBox(check_box_label(main.users[x]), central);
+        box->setObjectName(QString("resource_%1").arg(x));
         set_background(box, panel_grey);
         box->adjustSize();
         box->move(1250, 100 + 50 * static_cast<int>(x));
         main.boxes.push_back(box);
     }
     const int y = 100 + 50 * static_cast<int>(main.users.size());
-    main.add_new = placed_button(central, "Add New", 1150, y + 20);
-    main.delete_button = placed_button(central, "Delete", 1250, y + 20);
-    main.refresh = placed_button(central, "Refresh", 1200, y + 70);
+    main.add_new = placed_button(central, "Add New", "add_new", 1150, y + 20);
+    main.delete_button = placed_button(central, "Delete", "delete", 1250, y + 20);
+    main.refresh = placed_button(central, "Refresh", "refresh", 1200, y + 70);
 
     main.upload_text = new QPushButton("Upload Text", central);
     main.upload_text->setObjectName("upload_text");
     main.clear = new QPushButton("Clear", central);
+    main.clear->setObjectName("clear");
     for (auto* button : {main.upload_text, main.clear}) {
         button->setFont(tk_font(12));
         set_button_size(button, 12);

@@ -78,6 +78,7 @@ QWidget* welcome_window() {
     box->move(15, 80);
 
     auto* start = new QPushButton("Get Started!", window);
+    start->setObjectName("get_started");
     start->setFont(tk_font(14, true));
     set_button_size(start, 20);
     start->move(400, 470);

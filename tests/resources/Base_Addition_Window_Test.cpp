@@ -1,5 +1,6 @@
 #include "Temp_Folder.hpp"
 #include "gui/File_Dialog.hpp"
+#include "gui/Gui_Test.hpp"
 #include "gui/Settings_Store.hpp"
 #include "platform/Files.hpp"
 #include "resources/Base_Addition_Window.hpp"
@@ -46,10 +47,16 @@ protected:
     // Deferred deletions of covered widgets happen before the test looks.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    static void click(QWidget* window, const QString& text) {
-        QPushButton* button = find_button(window, text);
-        ASSERT_NE(button, nullptr) << text.toStdString();
-        button->click();
+    // Presses the visible button of that name with the mouse, as a user would.
+    static void click(QWidget* window, const QString& name) {
+        QPushButton* pressed = nullptr;
+        for (auto* b : window->findChildren<QPushButton*>(name)) {
+            if (b->isVisible()) {
+                pressed = b;
+            }
+        }
+        ASSERT_NE(pressed, nullptr) << name.toStdString();
+        testing::click(pressed);
         settle();
     }
 
@@ -99,7 +106,7 @@ TEST_F(ResourceManager, AddNewOpensTheManagerAndTheCallerStopsStayingOnTop) {
     MainWindow* main = Annotator_window();
     main->window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     main->window->show();
-    main->add_new->click();
+    testing::click(testing::widget<QPushButton>(main->window, "add_new"));
 
     QWidget* manager = nullptr;
     for (auto* w : QApplication::topLevelWidgets()) {
@@ -123,7 +130,7 @@ TEST_F(ResourceManager, UploadImportDoneThenRefreshListsTheDictionary) {
     QPointer<QWidget> manager = Add(main->window);
     chosen = upload_source("garden.owl", "garden.owl");
 
-    click(manager, "Upload Files");
+    click(manager, "upload_files");
     EXPECT_EQ(dialog_title, "Select a File");
     EXPECT_EQ(dialog_filters, (std::vector<std::string>{"RDF Files *.rdf*", "OWL Files *.owl*",
                                                         "TTL Files *.ttl*", "All Files *.*"}));
@@ -133,7 +140,7 @@ TEST_F(ResourceManager, UploadImportDoneThenRefreshListsTheDictionary) {
     EXPECT_FALSE(on_top(manager));
     EXPECT_TRUE(list_folder("Dictionaries").empty());
 
-    click(manager, "Import Files");
+    click(manager, "import_files");
     // The golden dictionary of the same ontology, converted as Knowledge_Bases/garden.owl.
     const auto golden = QString::fromStdString(read_file(fixtures + "garden (9).json"))
                             .replace("Knowledge_Bases/garden.owl", "Knowledge_Bases/garden");
@@ -145,26 +152,26 @@ TEST_F(ResourceManager, UploadImportDoneThenRefreshListsTheDictionary) {
     // Nothing changes in the calling window until it is refreshed.
     EXPECT_TRUE(main->boxes.empty());
 
-    click(manager, "Done");
+    click(manager, "done");
     EXPECT_TRUE(manager.isNull());
     EXPECT_TRUE(on_top(main->window));
 
-    // What "Refresh" does.
-    MainWindow* refreshed = Restart(*main);
-    settle();
-    ASSERT_EQ(refreshed->boxes.size(), 1u);
-    EXPECT_EQ(refreshed->users, std::vector<std::string>{"garden (9).json"});
-    EXPECT_EQ(refreshed->boxes.front()->text(), "garden (9)");
+    click(main->window, "refresh");
+    const auto shown = testing::windows_titled("Varnelo");
+    ASSERT_EQ(shown.size(), 1);
+    const auto boxes = shown.front()->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front()->text(), "garden (9)");
 }
 
 TEST_F(ResourceManager, UploadingPizzaTwiceStoresPizzaThenPizza1) {
     QPointer<QWidget> manager = Add(nullptr);
     chosen = upload_source("pizza.owl", "pizza.owl");
-    click(manager, "Upload Files");
-    click(manager, "Import Files");
-    click(manager, "Upload Files");
+    click(manager, "upload_files");
+    click(manager, "import_files");
+    click(manager, "upload_files");
     EXPECT_EQ(count_buttons(manager, "Import Files"), 1);
-    click(manager, "Import Files");
+    click(manager, "import_files");
 
     EXPECT_EQ(sorted_listing("Knowledge_Bases"), (std::vector<std::string>{"pizza", "pizza_1"}));
     EXPECT_EQ(sorted_listing("Dictionaries"),
@@ -179,7 +186,7 @@ TEST_F(ResourceManager, CancelledDialogChangesNothing) {
     QPointer<QWidget> manager = Add(nullptr);
     const auto before = labels(manager);
     chosen = "";
-    click(manager, "Upload Files");
+    click(manager, "upload_files");
     EXPECT_EQ(labels(manager), before);
     EXPECT_TRUE(list_folder("Knowledge_Bases").empty());
     EXPECT_EQ(find_button(manager, "Import Files"), nullptr);
@@ -191,7 +198,7 @@ TEST_F(ResourceManager, ClearEmptiesBothFoldersButTheCallerListsUntilRefreshed) 
     MainWindow* main = Annotator_window();
     QPointer<QWidget> manager = Add(main->window);
 
-    click(manager, "Clear all the files loaded in Varnelo");
+    click(manager, "clear_all");
     EXPECT_TRUE(list_folder("Knowledge_Bases").empty());
     EXPECT_TRUE(list_folder("Dictionaries").empty());
     EXPECT_TRUE(labels(manager).contains("Knowledge Base Empty"));
@@ -203,8 +210,8 @@ TEST_F(ResourceManager, FailedImportShowsNoSuccessAndKeepsTheStoredFile) {
     QPointer<QWidget> manager = Add(nullptr);
     chosen = (workdir / "functional.owl").string();
     write_file_atomically(chosen, "Prefix(:=<http://x.org/o#>)\nOntology(<http://x.org/o>)\n");
-    click(manager, "Upload Files");
-    click(manager, "Import Files");
+    click(manager, "upload_files");
+    click(manager, "import_files");
     EXPECT_EQ(list_folder("Knowledge_Bases"), std::vector<std::string>{"functional"});
     EXPECT_TRUE(list_folder("Dictionaries").empty());
     EXPECT_TRUE(labels(manager).filter("Knowledge Base Creation Successful").isEmpty());
@@ -216,7 +223,7 @@ TEST_F(ResourceManager, LabelsBuiltFromFileNamesWrapAt75Characters) {
     const std::string stem = "a-very-long-ontology-file-name-of-the-cell-biology-group with "
                              "several words in it and more";
     chosen = upload_source("pizza.owl", stem + ".owl");
-    click(manager, "Upload Files");
+    click(manager, "upload_files");
     const auto upload = labels(manager).filter("Upload Successful");
     ASSERT_EQ(upload.size(), 1);
     EXPECT_TRUE(upload.front().contains('\n'));
@@ -239,12 +246,12 @@ protected:
 
 TEST_F(TurtleUpload, IsConvertedStoredAsXmlAndImported) {
     QPointer<QWidget> manager = Add(nullptr);
-    click(manager, "Upload Files");
+    click(manager, "upload_files");
     EXPECT_EQ(list_folder("Knowledge_Bases"), std::vector<std::string>{"onto.xml"});
     EXPECT_TRUE(labels(manager).contains("Upload Successful onto"));
     EXPECT_TRUE(on_top(manager));
 
-    click(manager, "Import Files");
+    click(manager, "import_files");
     EXPECT_TRUE(
         labels(manager).contains("Knowledge Base Creation Successful of onto.xml successful"));
     const auto d = read_resource_dictionary("Dictionaries/onto (4).json");
@@ -262,8 +269,8 @@ TEST_F(TurtleUpload, NeverOverwritesAStoredOntology) {
     write_file_atomically("Knowledge_Bases/onto", "an earlier onto.owl");
     write_file_atomically("Knowledge_Bases/onto_1.xml", "an earlier conversion");
     QPointer<QWidget> manager = Add(nullptr);
-    click(manager, "Upload Files");
-    click(manager, "Import Files");
+    click(manager, "upload_files");
+    click(manager, "import_files");
     EXPECT_EQ(sorted_listing("Knowledge_Bases"),
               (std::vector<std::string>{"onto", "onto.xml", "onto_1.xml", "onto_1_1.xml"}));
     EXPECT_EQ(read_file("Knowledge_Bases/onto.xml"), "an earlier onto.rdf");
@@ -281,7 +288,7 @@ TEST_F(ResourceManager, FailingTurtleConverterShowsNoSuccessAndStoresNothing) {
     QPointer<QWidget> manager = Add(nullptr);
     chosen = (workdir / "onto.ttl").string();
     write_file_atomically(chosen, "@prefix o: <http://x.org/o#> .\n");
-    click(manager, "Upload Files");
+    click(manager, "upload_files");
     EXPECT_TRUE(list_folder("Knowledge_Bases").empty());
     EXPECT_TRUE(labels(manager).filter("Upload Successful").isEmpty());
     EXPECT_EQ(find_button(manager, "Import Files"), nullptr);

@@ -1,4 +1,5 @@
 #include "Temp_Folder.hpp"
+#include "gui/Gui_Test.hpp"
 #include "platform/Files.hpp"
 #include "shell/GUI_functions.hpp"
 
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -89,29 +91,101 @@ TEST_F(MainWindowTest, PlaceholderGoesOnFirstFocusAndTypedTextStays) {
     EXPECT_EQ(main->text_box->toPlainText(), "Cells divide.");
 }
 
-TEST_F(MainWindowTest, DeleteRemovesTickedFilesAndRebuildsWithNothingTicked) {
+// The main window on screen now: the buttons below replace the window they sit in.
+QMainWindow* shown_main_window() {
+    testing::settle();
+    QMainWindow* shown = nullptr;
+    for (auto* w : testing::windows_titled("Varnelo")) {
+        if (auto* m = qobject_cast<QMainWindow*>(w)) {
+            EXPECT_EQ(shown, nullptr) << "two main windows are shown";
+            shown = m;
+        }
+    }
+    EXPECT_NE(shown, nullptr);
+    return shown;
+}
+
+QStringList box_labels(const QMainWindow* window) {
+    QStringList labels;
+    for (auto* box : window->findChildren<QCheckBox*>()) {
+        labels << box->text();
+    }
+    return labels;
+}
+
+QStringList ticked(const QMainWindow* window) {
+    QStringList labels;
+    for (auto* box : window->findChildren<QCheckBox*>()) {
+        if (box->isChecked()) {
+            labels << box->text();
+        }
+    }
+    return labels;
+}
+
+TEST_F(MainWindowTest, DeleteRemovesOnlyTheTickedFilesAndRebuildsTheList) {
     add_dictionary("a (1).json");
     add_dictionary("b (1).json");
-    MainWindow* main = Annotator_window();
-    main->text_box->setPlainText("typed text");
+    QPointer<QMainWindow> first = Annotator_window()->window;
+    QTest::keyClicks(testing::widget<QTextEdit>(first, "text_box"), "typed text");
 
     // Nothing ticked: no file goes, but the window is rebuilt and the text is lost.
-    QPointer<QMainWindow> old = main->window;
-    MainWindow* rebuilt = Delete(*main);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(old.isNull());
+    testing::click(testing::widget<QPushButton>(first, "delete"));
+    QMainWindow* rebuilt = shown_main_window();
+    EXPECT_TRUE(first.isNull());
     EXPECT_EQ(list_folder("Dictionaries").size(), 2u);
-    EXPECT_EQ(rebuilt->users.size(), 2u);
-    EXPECT_EQ(rebuilt->check(), (std::vector<int>{0, 0}));
-    EXPECT_NE(rebuilt->text_box->toPlainText(), "typed text");
+    EXPECT_EQ(box_labels(rebuilt).size(), 2);
+    EXPECT_TRUE(ticked(rebuilt).isEmpty());
+    EXPECT_EQ(testing::widget<QTextEdit>(rebuilt, "text_box")->toPlainText(), text_box_placeholder);
 
-    const auto target = rebuilt->users[0];
-    rebuilt->boxes[0]->setChecked(true);
-    MainWindow* after = Delete(*rebuilt);
-    EXPECT_EQ(after->users.size(), 1u);
-    const auto left = list_folder("Dictionaries");
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_NE(left[0], target);
+    auto* first_box = testing::widget<QCheckBox>(rebuilt, "resource_0");
+    const auto gone = first_box->text();
+    testing::click(first_box);
+    ASSERT_EQ(ticked(rebuilt), QStringList{gone});
+    testing::click(testing::widget<QPushButton>(rebuilt, "delete"));
+    QMainWindow* after = shown_main_window();
+    const QStringList left = box_labels(after);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_NE(left.front(), gone);
+    EXPECT_EQ(list_folder("Dictionaries"),
+              std::vector<std::string>{left.front().toStdString() + ".json"});
+}
+
+TEST_F(MainWindowTest, RefreshListsNewFilesAndClearEmptiesTextAndTicks) {
+    add_dictionary("a (1).json");
+    QMainWindow* window = Annotator_window()->window;
+    testing::click(testing::widget<QCheckBox>(window, "resource_0"));
+    add_dictionary("b (2).json");
+    EXPECT_EQ(box_labels(window).size(), 1);
+
+    testing::click(testing::widget<QPushButton>(window, "refresh"));
+    window = shown_main_window();
+    QStringList labels = box_labels(window);
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"a (1)", "b (2)"}));
+    EXPECT_TRUE(ticked(window).isEmpty());
+
+    auto* text = testing::widget<QTextEdit>(window, "text_box");
+    QApplication::setActiveWindow(window);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    QTest::keyClicks(text, "Cells divide.");
+    EXPECT_EQ(text->toPlainText(), "Cells divide.");
+    testing::click(testing::widget<QCheckBox>(window, "resource_1"));
+    testing::click(testing::widget<QPushButton>(window, "clear"));
+    window = shown_main_window();
+    EXPECT_EQ(testing::widget<QTextEdit>(window, "text_box")->toPlainText(), text_box_placeholder);
+    EXPECT_TRUE(ticked(window).isEmpty());
+    EXPECT_EQ(list_folder("Dictionaries").size(), 2u);
+}
+
+TEST_F(MainWindowTest, EveryButtonAndBoxCanBeFoundByName) {
+    add_dictionary("a (1).json");
+    QMainWindow* window = Annotator_window()->window;
+    for (const char* name : {"add_new", "delete", "refresh", "upload_text", "clear"}) {
+        EXPECT_TRUE(testing::widget<QPushButton>(window, name)->isVisible()) << name;
+    }
+    EXPECT_EQ(testing::widget<QCheckBox>(window, "resource_0")->text(), "a (1)");
+    EXPECT_EQ(testing::widget<QMenu>(window, "explore_text_menu")->title(), "Explore Text");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Temp_Folder.hpp"
+#include "gui/Gui_Test.hpp"
 #include "shell/Start_Up.hpp"
 
 #include <QApplication>
@@ -52,17 +53,12 @@ TEST(WelcomeWindow, ShowsTheExactReadOnlyCentredDescription) {
 TEST(WelcomeWindow, GetStartedReplacesItWithTheMainWindow) {
     testing::TempFolder workdir(true);
     QPointer<QWidget> welcome = welcome_window();
-    QPushButton* start = nullptr;
-    for (auto* b : welcome->findChildren<QPushButton*>()) {
-        if (b->text() == "Get Started!") {
-            start = b;
-        }
-    }
+    auto* start = testing::widget<QPushButton>(welcome, "get_started");
     ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), "Get Started!");
     EXPECT_EQ(start->pos(), QPoint(400, 470));
-    start->click();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testing::click(start);
+    testing::settle();
     EXPECT_TRUE(welcome.isNull());
     QMainWindow* main = nullptr;
     for (auto* w : QApplication::topLevelWidgets()) {

@@ -8,12 +8,6 @@ LanguageData default_language_data() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     data.tagger_model =
         (error ? std::filesystem::current_path() : program.parent_path()) / tagger_model_file_name;
-#ifdef VARNELO_BUILD_TAGGER_MODEL
-    if (!std::filesystem::is_regular_file(data.tagger_model) &&
-        std::filesystem::is_regular_file(VARNELO_BUILD_TAGGER_MODEL)) {
-        data.tagger_model = VARNELO_BUILD_TAGGER_MODEL;
-    }
-#endif
     return data;
 }
 

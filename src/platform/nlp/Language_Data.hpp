@@ -16,7 +16,7 @@ struct LanguageData {
 };
 
 // The WordNet database of Debian's wordnet-base and the tagger model beside the running
-// program. A program of the build tree that has no model beside it (a test) uses the build's.
+// program: the build and the installation both put it there.
 LanguageData default_language_data();
 
 // One line per missing piece, each saying what is missing and how to get it.

@@ -458,7 +458,7 @@ std::vector<TaggedToken> TaggerModel::tag(const std::vector<std::string>& origin
         auto& plain = tokens.emplace_back(token);
         for (auto at = plain.find("\u2019"); at != std::string::npos;
              at = plain.find("\u2019", at)) {
-            plain.replace(at, 3, "'");
+            plain.replace(at, 3, 1, '\'');
         }
     }
     const auto v = views(tokens);

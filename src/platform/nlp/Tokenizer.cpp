@@ -217,7 +217,10 @@ std::string split_final_stop(std::string sentence) {
 }
 
 std::vector<std::string> treebank_words(std::string_view sentence) {
-    std::string text = split_final_stop(" " + std::string(sentence) + " ");
+    // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
+    // so the right operand is a named string.
+    const std::string plain(sentence);
+    std::string text = split_final_stop(" " + plain + " ");
     for (const auto& rule : treebank_rules()) {
         text = rule.pattern.replace_all(text, rule.replacement);
     }
