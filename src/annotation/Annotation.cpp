@@ -67,14 +67,14 @@ std::vector<TextRun> link_matches(std::string_view text, const MatchMap& Exact_M
         keys.emplace_back(SearchTerm(entry.first), &entry);
     }
     std::vector<TextRun> runs;
-    const auto emit = [&runs](std::string piece, std::string uri = {}) {
+    const auto emit = [&runs](std::string piece, std::string uri = {}, std::string key = {}) {
         if (piece.empty()) {
             return;
         }
         if (uri.empty() && !runs.empty() && runs.back().uri.empty()) {
             runs.back().text += piece;
         } else {
-            runs.push_back({std::move(piece), std::move(uri)});
+            runs.push_back({std::move(piece), std::move(uri), std::move(key)});
         }
     };
     // The words not yet shown, with the blank that separates them from what was shown.
@@ -94,8 +94,8 @@ std::vector<TextRun> link_matches(std::string_view text, const MatchMap& Exact_M
             emit(pending.substr(0, span->begin));
             // The key writes the term as the text first did; a plural keeps this place's form so
             // that no letter of the text is lost.
-            emit(term.lower == to_lower(piece) ? entry->first : std::move(piece),
-                 entry->second.uri);
+            emit(term.lower == to_lower(piece) ? entry->first : std::move(piece), entry->second.uri,
+                 entry->first);
             // The keys after this one are tried on what follows the match.
             pending.erase(0, span->end);
             current = SearchText(pending);

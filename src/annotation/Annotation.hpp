@@ -11,10 +11,11 @@
 
 namespace varnelo {
 
-// A run of the rebuilt text: plain text, or a link to `uri` when it has one.
+// A run of the rebuilt text: plain text, or a link to `uri` made for the `Exact_Match` key `key`.
 struct TextRun {
     std::string text;
     std::string uri;
+    std::string key;
 
     bool operator==(const TextRun&) const = default;
 };
