@@ -76,6 +76,12 @@ QPushButton* grid_button(QGridLayout* grid, QWidget* parent, const char* name, c
     return button;
 }
 
+// Filled, read-only and scrolled back to its first line, as the user starts reading there.
+void show_from_the_top(QTextEdit* area) {
+    area->setReadOnly(true);
+    area->moveCursor(QTextCursor::Start);
+}
+
 std::function<void()> opens(const std::string& uri) {
     return [uri] {
         open_in_browser(uri);
@@ -92,6 +98,7 @@ void rebuild_text_box(QTextEdit* textBox, const std::vector<TextRun>& runs) {
             links->insert_link(qstr(run.text), opens(run.uri));
         }
     }
+    textBox->moveCursor(QTextCursor::Start);
 }
 
 void place_matched_things(QGridLayout* grid, QWidget* parent, const RunData& data) {
@@ -113,7 +120,7 @@ void place_matched_things(QGridLayout* grid, QWidget* parent, const RunData& dat
             insert_plain(box, ", ");
         }
     }
-    box->setReadOnly(true);
+    show_from_the_top(box);
 }
 
 QWidget* coverage_window(const RunData& data) {
@@ -179,7 +186,7 @@ QWidget* partial_matches_window(const RunData& data) {
         }
         insert_plain(area, "\n");
     }
-    area->setReadOnly(true);
+    show_from_the_top(area);
     exit_button(window, 20, 12)->move(700, 370);
     window->show();
     return window;
@@ -317,7 +324,7 @@ QWidget* pos_listing(const PosGroups& groups, PosListing variant) {
         listing += "\n";
     }
     insert_plain(area, listing);
-    area->setReadOnly(true);
+    show_from_the_top(area);
     grid->addWidget(exit_button(window, 0, 13), 3, 1);
     window->show();
     return window;
