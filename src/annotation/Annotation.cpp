@@ -1,6 +1,5 @@
 #include "annotation/Annotation.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Text.hpp"
 
 #include <algorithm>
@@ -8,8 +7,6 @@
 #include <chrono>
 
 namespace varnelo {
-
-namespace tp = text_pieces;
 
 namespace {
 
@@ -51,11 +48,11 @@ std::string respace(std::string_view text) {
         const bool blank_after = pos + 1 < out.size() && out[pos + 1] == ' ';
         const std::string from(1, mark);
         if (!blank_before && !blank_after) {
-            out = tp::replace_all(out, from, " " + from + " ");
+            out = replace_all(out, from, " " + from + " ");
         } else if (!blank_after) {
-            out = tp::replace_all(out, from, from + " ");
+            out = replace_all(out, from, from + " ");
         } else if (!blank_before) {
-            out = tp::replace_all(out, from, " " + from);
+            out = replace_all(out, from, " " + from);
         }
     }
     return out;
@@ -79,7 +76,7 @@ std::vector<TextRun> link_matches(std::string_view text, const MatchMap& Exact_M
     };
     // The words not yet shown, with the blank that separates them from what was shown.
     std::string pending;
-    for (const auto& word : tp::split_whitespace(text)) {
+    for (const auto& word : split_whitespace(text)) {
         if (!pending.empty() || !runs.empty()) {
             pending += ' ';
         }

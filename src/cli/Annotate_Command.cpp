@@ -1,5 +1,6 @@
 #include "annotation/Annotation.hpp"
 #include "cli/Commands.hpp"
+#include "platform/Text.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -14,8 +15,8 @@ struct AnnotateOptions {
 };
 
 std::size_t code_points(std::string_view s) {
-    return static_cast<std::size_t>(std::count_if(
-        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return !is_continuation_byte(c); }));
 }
 
 void run_annotate(const AnnotateOptions& options) {

@@ -48,8 +48,6 @@ struct ResourceDictionary {
 ordered_json to_json(const ThingRecord& record);
 ordered_json to_json(const ResourceDictionary& dictionary);
 
-// `origin` names the file in error messages.
-ThingRecord thing_record_from_json(const ordered_json& value, std::string_view origin);
 // Fails, naming `origin`, when the text is not JSON, not an object, or lacks "PREFIX".
 ResourceDictionary parse_resource_dictionary(std::string_view json_text, std::string_view origin);
 

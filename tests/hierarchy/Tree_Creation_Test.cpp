@@ -1,0 +1,75 @@
+#include "Temp_Folder.hpp"
+#include "hierarchy/Tree_Creation.hpp"
+#include "platform/Files.hpp"
+
+#include <gtest/gtest.h>
+
+namespace varnelo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::tm at(int hour, int minute, int second, int month, int day, int year) {
+    std::tm t{};
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_year = year - 1900;
+    return t;
+}
+
+TEST(RelationsCsv, WrittenRelationsReadBackAsTheSameRows) {
+    TempFolder folder;
+    const std::vector<RelationTriple> rows{{"cell wall", "part of", "plant cell"},
+                                           {"a, b", "say \"is\"", "two\nlines"},
+                                           {"delhi", "instance of", ""},
+                                           {"42", "is", "number"}};
+    const auto path = write_new_relations(rows, folder / "Results", at(9, 5, 7, 3, 4, 2026));
+    EXPECT_EQ(path, folder / "Results" / "Varnelo_Relations_090507_03042026.csv");
+    EXPECT_TRUE(read_file(path).starts_with("Child,Relation,Parent\ncell wall,part of,plant cell\n"
+                                            "\"a, b\",\"say \"\"is\"\"\",\"two\nlines\"\n"));
+    const Table table = read_table(path);
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"Child", "Relation", "Parent"}));
+    EXPECT_EQ(relation_rows(table), rows);
+}
+
+TEST(RelationsCsv, AppendPutsTheNewRowsFirstAndKeepsTheOldOnes) {
+    TempFolder folder;
+    const auto file = folder / "mine.csv";
+    write_file_atomically(file, "Child,Relation,Parent\r\nold one,is,thing\r\n,,\r\n");
+    ASSERT_TRUE(append_relations({{"dog", "is", "animal"}, {"cat", "is", "animal"}}, file));
+    EXPECT_EQ(read_file(file),
+              "Child,Relation,Parent\ndog,is,animal\ncat,is,animal\nold one,is,thing\n,,\n");
+}
+
+TEST(RelationsCsv, AnotherHeadingIsRefusedAndTheFileLeftAsItWas) {
+    TempFolder folder;
+    for (const std::string content :
+         {"Relation,Child,Parent\na,b,c\n", "Child,Relation,Parent,Note\na,b,c,d\n",
+          "Child,Relation\na,b\n", "Things,Definition\ncell,a unit\n", ""}) {
+        SCOPED_TRACE(content);
+        const auto file = folder / "other.csv";
+        write_file_atomically(file, content);
+        EXPECT_FALSE(append_relations({{"dog", "is", "animal"}}, file));
+        EXPECT_EQ(read_file(file), content);
+    }
+}
+
+TEST(RelationsCsv, RowsOfATableTakeTheirFirstThreeCells) {
+    Table table;
+    table.columns = {"a", "b", "c", "d"};
+    table.rows = {{{TableCell::Kind::text, "dog", 0},
+                   {},
+                   {TableCell::Kind::number, "7", 7},
+                   {TableCell::Kind::text, "note", 0}}};
+    EXPECT_EQ(relation_rows(table), (std::vector<RelationTriple>{{"dog", "", "7"}}));
+    table.columns = {"only"};
+    table.rows = {{{TableCell::Kind::text, "cell", 0}}};
+    EXPECT_EQ(relation_rows(table), (std::vector<RelationTriple>{{"cell", "", ""}}));
+}
+
+} // namespace
+} // namespace varnelo
