@@ -25,7 +25,7 @@ protected:
 
     ordered_json run(const std::vector<std::string>& args) {
         const auto r = testing::run_program(VARNELO_CLI, args, workdir.path());
-        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.status.code, 0) << r.err;
         return ordered_json::parse(r.out);
     }
 
@@ -85,7 +85,7 @@ TEST_F(AnnotationCommands, AMissingDictionaryIsOneLineOnStderr) {
     write_file_atomically(workdir / "text.txt", "Ann.\n");
     const auto r = testing::run_program(
         VARNELO_CLI, {"annotate", "--dict", "gone (1).json", "text.txt"}, workdir.path());
-    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.status.code, 0);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("gone (1).json"), std::string::npos) << r.err;
 }
