@@ -1,6 +1,7 @@
 #include "annotation/Annotation_Window.hpp"
 
 #include "annotation/Annotation.hpp"
+#include "definitions/Thing_Addition_Window.hpp"
 #include "gui/Browser.hpp"
 #include "gui/Busy_Cursor.hpp"
 #include "gui/HyperlinkManager.hpp"
@@ -330,9 +331,9 @@ QWidget* pos_listing(const PosGroups& groups, PosListing variant) {
     return window;
 }
 
-void explore_terms(const std::vector<std::string>&, const OccurrenceCounts&, const std::string&,
-                   const std::string&) {
-    throw std::runtime_error("the term exploration window is not part of this build yet");
+void explore_terms(const std::vector<std::string>& terms, const OccurrenceCounts& counts,
+                   const std::string& type_label, const std::string& text) {
+    Thing_Definition(terms, counts, type_label, text);
 }
 
 } // namespace varnelo

@@ -23,6 +23,7 @@ void add_explore_command(CLI::App& app);
 
 // A UTF-8 text file as the main window's text box reports it: always ending in one line break.
 std::string read_text(const std::string& path);
+void add_define_command(CLI::App& app);
 
 inline void print_json(const ordered_json& value) {
     std::cout << value.dump(2) << '\n';

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     varnelo::cli::add_lines_command(app);
     varnelo::cli::add_annotate_command(app);
     varnelo::cli::add_explore_command(app);
+    varnelo::cli::add_define_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -26,7 +26,7 @@ struct Settings {
     std::string credit = "Varnelo \u2013 made by the Varnelo developers";
 
     // Time limits, in seconds, of one definition request and of one remote SPARQL request.
-    int definition_timeout_seconds = 20;
+    int definition_timeout_seconds = 15;
     int sparql_timeout_seconds = 60;
 };
 

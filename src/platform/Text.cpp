@@ -263,6 +263,24 @@ std::vector<std::string> split_whitespace(std::string_view s) {
     return out;
 }
 
+std::string trim(std::string_view s) {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t length = 0;
+        const bool space = is_space_code_point(decode(s, pos, &length));
+        if (!space) {
+            if (end == 0) {
+                begin = pos;
+            }
+            end = pos + length;
+        }
+        pos += length;
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
 std::vector<std::string> split_at(std::string_view s, char separator) {
     std::vector<std::string> out;
     std::size_t start = 0;

@@ -57,6 +57,8 @@ char32_t code_point_at(std::string_view s, std::size_t pos);
 
 // Pieces between runs of white space; no empty pieces.
 std::vector<std::string> split_whitespace(std::string_view s);
+// `s` without its leading and trailing white space.
+std::string trim(std::string_view s);
 // Pieces between single occurrences of `separator`; repeated separators give empty pieces.
 std::vector<std::string> split_at(std::string_view s, char separator);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);

@@ -8,7 +8,7 @@ using ast::Expr;
 
 namespace {
 
-// SUM and AVG: an error as soon as a value is not a number (SPARQL 1.1, 18.5.1.3).
+// SUM and AVG: an error as soon as a value is not a number (SPARQL 1.1, 18.5.1).
 fn::Value sum(const std::vector<Term>& values) {
     Term total = fn::integer(0);
     for (const auto& v : values) {
@@ -30,8 +30,8 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
     std::set<std::vector<Id>> seen_rows;
     std::set<Id> seen;
     bool error = false;
-    // COUNT skips the rows whose expression fails; the other aggregates fail with them
-    // (SPARQL 1.1, 18.5.1).
+    // COUNT, MIN, MAX and SAMPLE skip the rows whose expression fails; SUM, AVG and
+    // GROUP_CONCAT fail with them.
     for (const auto& row : group) {
         if (e.star) {
             if (!e.distinct || seen_rows.insert(row).second) {
@@ -67,7 +67,7 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
         if (values.empty()) {
             return std::nullopt;
         }
-        // The order of ORDER BY, so that MIN and MAX accept any terms (SPARQL 1.1, 18.5.1.5).
+        // The order of ORDER BY, so that MIN and MAX accept any terms (SPARQL 1.1, 18.5.1).
         int sign = e.aggregation == Expr::Min ? -1 : 1;
         Term best = values[0];
         for (const auto& v : values) {

@@ -369,14 +369,6 @@ bool is_numeric(const Term& t) {
     return number(t).has_value();
 }
 
-std::optional<long double> numeric_value(const Term& t) {
-    auto n = number(t);
-    if (!n) {
-        return std::nullopt;
-    }
-    return n->value();
-}
-
 bool is_string_literal(const Term& t) {
     return t.kind == rdf::TermKind::Literal && t.datatype.empty() && t.language.empty();
 }

@@ -75,6 +75,4 @@ Value call(const std::string& iri, const std::vector<Term>& args);
 Term make_decimal(long double d);
 Term make_double(long double d, const std::string& datatype);
 
-std::optional<long double> numeric_value(const Term& t);
-
 } // namespace varnelo::sparql::fn

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <utf8proc.h>
 
 namespace varnelo::sparql::fn {
@@ -105,9 +106,10 @@ std::unique_ptr<Regex> compile_regex(const std::string& pattern, const std::stri
             return nullptr;
         }
     }
+    // A pattern that does not compile makes the call an error, not the query.
     try {
         return std::make_unique<Regex>(prefix + body);
-    } catch (const std::runtime_error&) {
+    } catch (const std::invalid_argument&) {
         return nullptr;
     }
 }
@@ -513,8 +515,28 @@ Value bnode(Call& call) {
     return Term::blank(call.blank_label(&a->value));
 }
 
-Value kind_test(const Args& a, rdf::TermKind kind) {
-    return boolean(a[0].kind == kind);
+Value now(const Args&, Call& call) {
+    return call.now();
+}
+
+Value uuid_iri(const Args&, Call&) {
+    return Term::iri("urn:uuid:" + uuid());
+}
+
+Value struuid(const Args&, Call&) {
+    return Term::literal(uuid());
+}
+
+Value same_term(const Args& a, Call&) {
+    return boolean(a[0] == a[1]);
+}
+
+template <rdf::TermKind Kind> Value is_kind(const Args& a, Call&) {
+    return boolean(a[0].kind == Kind);
+}
+
+Value numeric_test(const Args& a, Call&) {
+    return boolean(is_numeric(a[0]));
 }
 
 constexpr std::size_t any = static_cast<std::size_t>(-1);
@@ -552,18 +574,9 @@ const Builtin builtins[] = {
     {"SECONDS", 1, 1, seconds},
     {"TIMEZONE", 1, 1, timezone_of},
     {"TZ", 1, 1, tz},
-    {"NOW", 0, 0,
-     [](const Args&, Call& call) -> Value {
-         return call.now();
-     }},
-    {"UUID", 0, 0,
-     [](const Args&, Call&) -> Value {
-         return Term::iri("urn:uuid:" + uuid());
-     }},
-    {"STRUUID", 0, 0,
-     [](const Args&, Call&) -> Value {
-         return Term::literal(uuid());
-     }},
+    {"NOW", 0, 0, now},
+    {"UUID", 0, 0, uuid_iri},
+    {"STRUUID", 0, 0, struuid},
     {"MD5", 1, 1, digest<GNUTLS_DIG_MD5>},
     {"SHA1", 1, 1, digest<GNUTLS_DIG_SHA1>},
     {"SHA256", 1, 1, digest<GNUTLS_DIG_SHA256>},
@@ -573,30 +586,12 @@ const Builtin builtins[] = {
     {"IF", 3, 3, nullptr, if_form},
     {"STRLANG", 2, 2, strlang},
     {"STRDT", 2, 2, strdt},
-    {"SAMETERM", 2, 2,
-     [](const Args& a, Call&) -> Value {
-         return boolean(a[0] == a[1]);
-     }},
-    {"ISIRI", 1, 1,
-     [](const Args& a, Call&) {
-         return kind_test(a, rdf::TermKind::Iri);
-     }},
-    {"ISURI", 1, 1,
-     [](const Args& a, Call&) {
-         return kind_test(a, rdf::TermKind::Iri);
-     }},
-    {"ISBLANK", 1, 1,
-     [](const Args& a, Call&) {
-         return kind_test(a, rdf::TermKind::Blank);
-     }},
-    {"ISLITERAL", 1, 1,
-     [](const Args& a, Call&) {
-         return kind_test(a, rdf::TermKind::Literal);
-     }},
-    {"ISNUMERIC", 1, 1,
-     [](const Args& a, Call&) -> Value {
-         return boolean(is_numeric(a[0]));
-     }},
+    {"SAMETERM", 2, 2, same_term},
+    {"ISIRI", 1, 1, is_kind<rdf::TermKind::Iri>},
+    {"ISURI", 1, 1, is_kind<rdf::TermKind::Iri>},
+    {"ISBLANK", 1, 1, is_kind<rdf::TermKind::Blank>},
+    {"ISLITERAL", 1, 1, is_kind<rdf::TermKind::Literal>},
+    {"ISNUMERIC", 1, 1, numeric_test},
     {"REGEX", 2, 3, regex},
     {"SUBSTR", 2, 3, substr},
     {"REPLACE", 3, 4, replace},

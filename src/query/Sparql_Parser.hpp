@@ -19,8 +19,8 @@ namespace varnelo::sparql::ast {
 using lex::Tok;
 using lex::Token;
 
-inline const std::string xsd = "http://www.w3.org/2001/XMLSchema#";
-inline const std::string rdf_ns = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+using fn::rdf_ns;
+using fn::xsd;
 
 inline bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -95,6 +95,7 @@ private:
 
     // ---- terms ----
     Node var_node(const std::string& name) { return Node{out_.vars.slot(name), {}}; }
+    std::string fresh_label(const char* stem);
     Node blank_node(const std::string& label);
     std::string number_text(const Token& t, bool negative);
     Term numeric(const Token& t, bool negative);

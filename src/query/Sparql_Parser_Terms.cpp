@@ -2,15 +2,23 @@
 
 namespace varnelo::sparql::ast {
 
+// Built by appending: GCC 12 at -O3 warns (-Wrestrict, a false positive) about the
+// `"literal" + std::string` form.
+std::string Parser::fresh_label(const char* stem) {
+    std::string label = stem;
+    label += std::to_string(++anon_);
+    return label;
+}
+
 Node Parser::blank_node(const std::string& label) {
     if (blank_as_term_) {
         if (label.empty()) {
-            return Node{-1, Term::blank("b" + std::to_string(++anon_))};
+            return Node{-1, Term::blank(fresh_label("b"))};
         }
         return Node{-1, Term::blank(label)};
     }
     if (label.empty()) {
-        return Node{out_.vars.slot("_:anon" + std::to_string(++anon_), true), {}};
+        return Node{out_.vars.slot(fresh_label("_:anon"), true), {}};
     }
     auto [it, added] = blank_bgp_.try_emplace(label, bgp_id_);
     if (!added && it->second != bgp_id_) {
@@ -233,7 +241,7 @@ void Parser::add_triple(std::vector<TriplePattern>& out, const Node& s, const No
         for (std::size_t i = 0; i < path->parts.size(); ++i) {
             Node to = i + 1 == path->parts.size()
                           ? o
-                          : Node{out_.vars.slot("_:path" + std::to_string(++anon_), true), {}};
+                          : Node{out_.vars.slot(fresh_label("_:path"), true), {}};
             const Path& part = path->parts[i];
             if (part.kind == Path::Link) {
                 add_triple(out, from, Node{-1, part.iri}, nullptr, to);
@@ -244,7 +252,10 @@ void Parser::add_triple(std::vector<TriplePattern>& out, const Node& s, const No
         }
         return;
     }
-    out.push_back({s, {}, path, o});
+    // A named predicate node: GCC 12 at -O3 takes the members of a braced `{}` temporary here
+    // for uninitialised (-Wmaybe-uninitialized, a false positive).
+    const Node no_predicate;
+    out.push_back({s, no_predicate, path, o});
 }
 
 Path Parser::path_alternative() {

@@ -162,9 +162,9 @@ RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
 
     const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        throw ProtocolError("the SPARQL endpoint " + endpoint +
-                            " did not answer within the time limit of " +
-                            std::to_string(timeout_seconds) + " s");
+        throw ProtocolTimeout("the SPARQL endpoint " + endpoint +
+                              " did not answer within the time limit of " +
+                              std::to_string(timeout_seconds) + " s");
     }
     if (code != CURLE_OK) {
         throw ProtocolError("cannot reach the SPARQL endpoint " + endpoint + ": " +

@@ -19,6 +19,11 @@ struct ProtocolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The endpoint did not answer within the time limit.
+struct ProtocolTimeout : ProtocolError {
+    using ProtocolError::ProtocolError;
+};
+
 struct RemoteResult {
     // Set for an ASK answer (the "boolean" member); the other members are then empty.
     std::optional<bool> boolean;

@@ -647,20 +647,19 @@ std::string serialised_text(std::string_view xml_text, std::string_view origin) 
     return serialise_document(doc.get(), xml_text);
 }
 
-PrefixMap prefix_map(std::string_view serialised) {
-    PrefixMap map;
+std::vector<RootDeclaration> root_declarations(std::string_view serialised) {
     std::size_t start = 0;
     for (int cut = 0; cut < 2; ++cut) {
         start = serialised.find('<', start);
         if (start == std::string_view::npos) {
-            return map;
+            return {};
         }
         ++start;
     }
     const auto end = serialised.find('<', start);
-    const auto root_tag = serialised.substr(
-        start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    const auto pieces = split_at_white_space(root_tag);
+    const auto pieces = split_at_white_space(serialised.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::vector<RootDeclaration> declarations;
     for (std::size_t i = 3; i < pieces.size(); ++i) {
         auto piece = pieces[i];
         if (const auto colon = piece.find(':'); colon != std::string_view::npos) {
@@ -672,14 +671,22 @@ PrefixMap prefix_map(std::string_view serialised) {
         if (equals == std::string_view::npos) {
             continue;
         }
-        const auto name = piece.substr(0, equals);
-        auto ns = piece.substr(equals + 1);
+        declarations.push_back(
+            {piece.substr(0, equals), piece.substr(equals + 1), i + 1 == pieces.size()});
+    }
+    return declarations;
+}
+
+PrefixMap prefix_map(std::string_view serialised) {
+    PrefixMap map;
+    for (const auto& [name, value, last] : root_declarations(serialised)) {
+        auto ns = value;
         if (const auto slashes = ns.find("//"); slashes != std::string_view::npos) {
             ns.remove_prefix(slashes + 2);
         } else if (!ns.empty()) {
             ns.remove_prefix(1);
         }
-        if (i + 1 == pieces.size()) {
+        if (last) {
             if (ns.ends_with('>')) {
                 ns.remove_suffix(1);
             }

@@ -20,6 +20,19 @@ namespace varnelo {
 // when the text has no root element at all.
 std::string serialised_text(std::string_view xml_text, std::string_view origin);
 
+// A namespace declaration of the root start tag, read as the prefix displays read it: the third
+// piece of the serialised text cut at every "<" (the root start tag when only the XML
+// declaration precedes the root), split at white space, its first three pieces skipped (the
+// element name, xml:base and the default namespace in a file saved by the usual ontology
+// editors); each piece loses everything up to its first ":" and is split at its first "=".
+// Pieces without "=" declare no prefix and are left out.
+struct RootDeclaration {
+    std::string_view prefix;
+    std::string_view value; // quoted, as written
+    bool last = false;      // the tag's last piece, which still carries its closing ">"
+};
+std::vector<RootDeclaration> root_declarations(std::string_view serialised);
+
 // The "PREFIX" map from the root start tag of serialised text: namespace key (the namespace after
 // its first "//") to prefix name. The element name and the first two attributes are skipped.
 PrefixMap prefix_map(std::string_view serialised);

@@ -1,17 +1,18 @@
 #include "shell/GUI_functions.hpp"
 
 #include "annotation/Annotation_Window.hpp"
+#include "gui/Placeholder.hpp"
 #include "gui/Settings_Store.hpp"
 #include "gui/Tk_Style.hpp"
 #include "platform/Files.hpp"
 #include "platform/Handler.hpp"
 #include "platform/Text.hpp"
+#include "query/SPARQL_Window.hpp"
 #include "resources/Base_Addition_Window.hpp"
 #include "resources/Resource_Dictionary.hpp"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -31,25 +32,6 @@ class MainWindowHolder : public QObject {
 public:
     explicit MainWindowHolder(QObject* parent) : QObject(parent) {}
     MainWindow data;
-};
-
-// Empties the text box on focus in or out while it shows exactly the placeholder; the
-// placeholder is never put back.
-class PlaceholderFilter : public QObject {
-public:
-    explicit PlaceholderFilter(QTextEdit* box) : QObject(box), box_(box) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-            text_box_content(box_) == std::string(text_box_placeholder) + "\n") {
-            box_->clear();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTextEdit* box_;
 };
 
 struct MenuCascade {
@@ -159,8 +141,7 @@ MainWindow* Annotator_window() {
     main.text_box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     main.text_box->setLineWidth(2);
     main.text_box->setFixedSize(size_in_characters(main.text_box->font(), 135, 12) + QSize(8, 8));
-    main.text_box->setPlainText(text_box_placeholder);
-    main.text_box->installEventFilter(new PlaceholderFilter(main.text_box));
+    set_placeholder(main.text_box, text_box_placeholder);
     auto* text_cell = new QWidget(central);
     auto* text_padding = new QGridLayout(text_cell);
     text_padding->setContentsMargins(5, 7, 5, 7);
@@ -204,6 +185,8 @@ MainWindow* Annotator_window() {
 
     QObject::connect(main.add_new, &QPushButton::clicked, window,
                      [&main] { run_handler("Add", [&main] { Add(main.window); }); });
+    QObject::connect(main.menu_entries.at("SPARQL Query"), &QAction::triggered, window,
+                     [] { run_handler("Query_Interface", [] { Query_Engine(); }); });
     QObject::connect(main.delete_button, &QPushButton::clicked, window,
                      [&main] { run_handler("Delete", [&main] { Delete(main); }); });
     for (auto* button : {main.refresh, main.clear}) {

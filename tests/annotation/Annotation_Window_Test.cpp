@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace varnelo {
@@ -185,6 +186,28 @@ TEST_F(AnnotationWindow, ExplorationPanelListsThePartsOfSpeechOfUnmatchedWords) 
     // "Ann" matched, which leaves its group empty and unlisted.
     EXPECT_EQ(listing->toPlainText(),
               "Parts of Speech of Candidate Terms\n(VERB) grows, \n(ADV) quickly, \n");
+}
+
+TEST_F(AnnotationWindow, ExtractButtonsAndEntriesOpenTheTermExplorationWindow) {
+    // The window runs until it is closed; the user reads its title and closes it.
+    QStringList seen;
+    const auto close_when_shown = [&seen] {
+        QTimer::singleShot(0, [&seen] {
+            for (auto* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "term_exploration" && w->isVisible()) {
+                    seen << w->windowTitle();
+                    w->close();
+                }
+            }
+        });
+    };
+    annotate_text("The red cell grows quickly in the warm water.");
+    click(button("explore_unmatched"));
+    close_when_shown();
+    click(button("extract_classes"));
+    close_when_shown();
+    main->menu_entries.at("Extract Instances")->trigger();
+    EXPECT_EQ(seen, (QStringList{"Varnelo", "Varnelo"}));
 }
 
 TEST_F(AnnotationWindow, PosOfTermsMenuIgnoresTicksAndShowsOnlyTheHeadingForAnEmptyText) {

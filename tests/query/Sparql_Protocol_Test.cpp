@@ -151,7 +151,7 @@ TEST(QueryEndpoint, SlowEndpointRunsIntoTheTimeLimit) {
     try {
         query_endpoint(endpoint.url(), "ASK {}", 1);
         FAIL() << "no error for an endpoint slower than the time limit";
-    } catch (const ProtocolError& e) {
+    } catch (const ProtocolTimeout& e) {
         EXPECT_THAT(e.what(), HasSubstr("did not answer within the time limit of 1 s"));
     }
 }
