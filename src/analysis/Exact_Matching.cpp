@@ -39,11 +39,11 @@ bool word_boundary_at(std::string_view s, std::size_t pos) {
            is_word_code_point(code_point_at(s, pos));
 }
 
-bool occurs_as_whole_words(std::string_view lower_text, std::string_view lower_term) {
+std::size_t first_whole_words(std::string_view lower_text, std::string_view lower_term) {
     for (auto pos = lower_text.find(lower_term); pos != std::string_view::npos;) {
         if (word_boundary_at(lower_text, pos) &&
             word_boundary_at(lower_text, pos + lower_term.size())) {
-            return true;
+            return pos;
         }
         auto next = pos + 1;
         while (next < lower_text.size() && is_continuation_byte(lower_text[next])) {
@@ -51,7 +51,22 @@ bool occurs_as_whole_words(std::string_view lower_text, std::string_view lower_t
         }
         pos = lower_text.find(lower_term, next);
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool occurs_as_whole_words(std::string_view lower_text, std::string_view lower_term) {
+    return first_whole_words(lower_text, lower_term) != std::string_view::npos;
+}
+
+// The bytes of the original text that the lowered text holds at [pos, pos + length).
+TextSpan original_span(const SearchText& text, std::size_t pos, std::size_t length) {
+    if (text.ascii) {
+        return {pos, pos + length};
+    }
+    const auto begin = byte_offset_of(text.original, code_points_before(text.lower, pos));
+    const auto code_points = code_points_before(std::string_view(text.lower).substr(pos), length);
+    return {begin,
+            begin + byte_offset_of(std::string_view(text.original).substr(begin), code_points)};
 }
 
 // The piece of the original text at the first plain occurrence of the lowered term; lowering
@@ -195,6 +210,19 @@ std::optional<std::string> string_found(const SearchTerm& string1, const SearchT
     }
     if (string1.lower_plural && occurs_as_whole_words(string2.lower, *string1.lower_plural)) {
         return piece_at_first_occurrence(string2, *string1.lower_plural);
+    }
+    return std::nullopt;
+}
+
+std::optional<TextSpan> whole_words_span(const SearchTerm& string1, const SearchText& string2) {
+    for (const auto* term :
+         {&string1.lower, string1.lower_plural ? &*string1.lower_plural : nullptr}) {
+        if (term == nullptr) {
+            continue;
+        }
+        if (const auto pos = first_whole_words(string2.lower, *term); pos != std::string::npos) {
+            return original_span(string2, pos, term->size());
+        }
     }
     return std::nullopt;
 }

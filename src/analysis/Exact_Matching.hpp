@@ -52,6 +52,18 @@ struct SearchTerm {
 std::optional<std::string> string_found(std::string_view string1, std::string_view string2);
 std::optional<std::string> string_found(const SearchTerm& string1, const SearchText& string2);
 
+// Byte offsets into a text: [begin, end).
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    bool operator==(const TextSpan&) const = default;
+};
+
+// Where `string_found` finds its term as whole words: the first such occurrence of the term, else
+// of its plural. Unlike the first plain occurrence, this is the place the whole-word test saw.
+std::optional<TextSpan> whole_words_span(const SearchTerm& string1, const SearchText& string2);
+
 // `words`[0] of the type's record, or the local name of a URI the selection does not hold.
 MatchRecord match_record(const std::string& uri, const ThingRecord& thing, const ThingMap& base);
 

@@ -9,15 +9,6 @@
 
 namespace varnelo::cli {
 
-namespace {
-
-struct AnalyzeOptions {
-    std::vector<std::string> dictionaries;
-    bool partial = false;
-    std::string text_file;
-};
-
-// The text as the main window's text box reports it: always ending in one line break.
 std::string read_text(const std::string& path) {
     auto text = read_file(path);
     try {
@@ -30,6 +21,14 @@ std::string read_text(const std::string& path) {
     }
     return text;
 }
+
+namespace {
+
+struct AnalyzeOptions {
+    std::vector<std::string> dictionaries;
+    bool partial = false;
+    std::string text_file;
+};
 
 ordered_json coverage_rows_json(const std::vector<CoverageRow>& rows) {
     ordered_json out = ordered_json::array();

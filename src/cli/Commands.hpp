@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
 
 namespace varnelo::cli {
 
@@ -16,6 +17,12 @@ void add_tag_command(CLI::App& app);
 void add_wordnet_command(CLI::App& app);
 void add_analyze_command(CLI::App& app);
 void add_sparql_command(CLI::App& app);
+void add_lines_command(CLI::App& app);
+void add_annotate_command(CLI::App& app);
+void add_explore_command(CLI::App& app);
+
+// A UTF-8 text file as the main window's text box reports it: always ending in one line break.
+std::string read_text(const std::string& path);
 void add_define_command(CLI::App& app);
 void add_import_command(CLI::App& app);
 void add_cluster_command(CLI::App& app);

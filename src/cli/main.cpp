@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     varnelo::cli::add_wordnet_command(app);
     varnelo::cli::add_analyze_command(app);
     varnelo::cli::add_sparql_command(app);
+    varnelo::cli::add_lines_command(app);
+    varnelo::cli::add_annotate_command(app);
+    varnelo::cli::add_explore_command(app);
     varnelo::cli::add_define_command(app);
     varnelo::cli::add_import_command(app);
     varnelo::cli::add_cluster_command(app);

@@ -18,6 +18,8 @@ QLabel* add_message(QWidget* window, const QString& text, int point_size) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(tk_font(point_size));
     label->setAlignment(Qt::AlignCenter);
+    // The window keeps its given size; a longer message is cut as the toolkit's label would.
+    label->setMinimumWidth(1);
     layout->addWidget(label);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "shell/GUI_functions.hpp"
 
+#include "annotation/Annotation_Window.hpp"
 #include "clustering/Clustering_Window.hpp"
 #include "documents/Document_Import_Window.hpp"
 #include "gui/Placeholder.hpp"
@@ -216,6 +217,22 @@ MainWindow* Annotator_window() {
     for (auto* button : {main.refresh, main.clear}) {
         QObject::connect(button, &QPushButton::clicked, window,
                          [&main] { run_handler("Restart", [&main] { Restart(main); }); });
+    }
+
+    using Entry = void (*)(QTextEdit*, QMainWindow*, const std::vector<int>&,
+                           const std::vector<std::string>&);
+    for (const auto& [label, entry] : std::initializer_list<std::pair<const char*, Entry>>{
+             {"Annotate Text", annotate},
+             {"POS of Terms", POS},
+             {"Extract Classes", class_show},
+             {"Extract Relations", relation_show},
+             {"Extract Instances", instance_show}}) {
+        QObject::connect(main.menu_entries.at(label), &QAction::triggered, window,
+                         [&main, label, entry] {
+                             run_handler(label, [&main, entry] {
+                                 entry(main.text_box, main.window, main.check(), main.users);
+                             });
+                         });
     }
 
     window->show();
