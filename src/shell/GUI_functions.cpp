@@ -1,5 +1,6 @@
 #include "shell/GUI_functions.hpp"
 
+#include "annotation/Entry_Points_Window.hpp"
 #include "gui/Settings_Store.hpp"
 #include "gui/Tk_Style.hpp"
 #include "platform/Files.hpp"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <system_error>
 
@@ -105,6 +107,20 @@ void build_menu_bar(MainWindow& main) {
             main.menu_entries[entry] = action;
         }
     }
+}
+
+void connect_entry(MainWindow& main, const char* entry, const std::function<void()>& handler) {
+    QObject::connect(main.menu_entries.at(entry), &QAction::triggered, main.window,
+                     [entry, handler] { run_handler(entry, handler); });
+}
+
+void connect_discovery_entries(MainWindow& main) {
+    connect_entry(main, "Discover Class/Instance Hierarchy from text", [&main] {
+        Hierarchy_from_Text(main.text_box, main.window, main.check(), main.users);
+    });
+    connect_entry(main, "Discover Class/Instance Hierarchy from Saved Definitions CSV",
+                  Hierarchy_from_CSV_definitions);
+    connect_entry(main, "Visualize & Explore triples from CSV", Hierarchy_from_CSV_triples);
 }
 
 // Lists Dictionaries, creating it when missing, so a new user sees an empty list, not an error.
@@ -197,6 +213,7 @@ MainWindow* Annotator_window() {
     grid->setColumnStretch(100, 1);
 
     build_menu_bar(main);
+    connect_discovery_entries(main);
 
     // The text box must not take the focus by itself when the window opens: its first focus-in
     // would wipe the placeholder before the user ever touched it.
