@@ -79,14 +79,6 @@ std::optional<std::string> plural_variant(std::string_view term) {
     return tp::join(pieces, " ");
 }
 
-std::string local_name(const std::string& uri) {
-    const auto cut = uri.find_last_of(uri.find('#') != std::string::npos ? "#" : "/");
-    if (cut == std::string::npos || cut + 1 == uri.size()) {
-        return uri;
-    }
-    return uri.substr(cut + 1);
-}
-
 std::string clean_token(const std::string& token) {
     std::string cleaned = token;
     for (const auto mark : mark_list) {
@@ -217,10 +209,7 @@ std::optional<std::string> string_found(std::string_view string1, std::string_vi
 MatchRecord match_record(const std::string& uri, const ThingRecord& thing, const ThingMap& base) {
     MatchRecord record;
     for (const auto& type : thing.types) {
-        const auto it = base.find(type);
-        record.type_labels.push_back(it != base.end() && !it->second.words.empty()
-                                         ? it->second.words.front()
-                                         : local_name(type));
+        record.type_labels.push_back(display_label(type, base));
     }
     record.uri = uri;
     record.subclassof = thing.subclassof;

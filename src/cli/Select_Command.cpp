@@ -17,15 +17,15 @@ void add_select_command(CLI::App& app) {
 
         ordered_json base = ordered_json::object();
         for (const auto& [uri, record] : selected.base) {
-            base[uri] = to_json(record);
+            append_new_member(base, uri, to_json(record));
         }
         ordered_json prefix = ordered_json::object();
         for (const auto& [key, name] : selected.prefix) {
-            prefix[key] = name;
+            append_new_member(prefix, key, name);
         }
         ordered_json base1 = ordered_json::object();
         for (const auto& [name, uris] : selected.base1) {
-            base1[name] = uris;
+            append_new_member(base1, name, uris);
         }
         print_json({{"base", base}, {"prefix", prefix}, {"base1", base1}});
     });

@@ -13,4 +13,9 @@ using ordered_json = nlohmann::ordered_json;
 // identical bytes, which lets users diff re-converted dictionaries.
 std::string dump_dictionary_json(const ordered_json& value);
 
+// Adds a member whose key the caller knows to be new. `object[key] = value` first searches the
+// members one by one, which makes building an object of n members cost n^2: an ontology's
+// dictionary has tens of thousands.
+void append_new_member(ordered_json& object, std::string key, ordered_json value);
+
 } // namespace varnelo

@@ -2,6 +2,7 @@
 #include "query/Raptor_Handles.hpp"
 #include "query/Rdf_IO.hpp"
 
+#include <algorithm>
 #include <libxml/parser.h>
 #include <memory>
 #include <raptor2.h>
@@ -120,10 +121,21 @@ ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_
     RaptorUri base(
         raptor_new_uri(world.get(), reinterpret_cast<const unsigned char*>(
                                         base_iri.empty() ? "file:///unnamed" : base_iri.c_str())));
-    const bool failed =
-        raptor_parser_parse_start(parser.get(), base.get()) != 0 ||
-        raptor_parser_parse_chunk(parser.get(), reinterpret_cast<const unsigned char*>(text.data()),
-                                  text.size(), 1) != 0;
+    // Fed in pieces: the XML parser under raptor refuses a single chunk past its size limit
+    // ("Huge input lookup"), which real ontologies of a hundred megabytes exceed.
+    constexpr std::size_t chunk_size = 1 << 16;
+    bool failed = raptor_parser_parse_start(parser.get(), base.get()) != 0;
+    for (std::size_t pos = 0; !failed && state.errors == 0;) {
+        const auto size = std::min(chunk_size, text.size() - pos);
+        const bool last = pos + size == text.size();
+        failed = raptor_parser_parse_chunk(
+                     parser.get(), reinterpret_cast<const unsigned char*>(text.data() + pos), size,
+                     last ? 1 : 0) != 0;
+        pos += size;
+        if (last) {
+            break;
+        }
+    }
     if (failed || state.errors > 0) {
         if (syntax == Syntax::RdfXml && state.first_error_line <= 0) {
             locate_xml_error(text, state);

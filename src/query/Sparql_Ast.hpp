@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query/Sparql_Engine.hpp"
+#include "query/Sparql_Functions.hpp"
 
 #include <memory>
 #include <optional>
@@ -50,12 +51,7 @@ struct Expr {
         Or,
         And,
         Not,
-        Equal,
-        NotEqual,
-        Less,
-        Greater,
-        LessEqual,
-        GreaterEqual,
+        Compare,
         In,
         NotIn,
         Add,
@@ -70,10 +66,14 @@ struct Expr {
         NotExists,
         Aggregate
     };
+    enum Aggregation { Count, Sum, Min, Max, Avg, Sample, GroupConcat };
     Kind kind = Constant;
     int var = -1;
     Term value;
-    std::string name; // builtin (upper case), function IRI or aggregate name
+    fn::Comparison comparison = fn::Comparison::Equal;
+    const fn::Builtin* builtin = nullptr;
+    Aggregation aggregation = Count;
+    std::string function; // the IRI of a Function
     std::vector<Expr> args;
     std::shared_ptr<Pattern> pattern;
     bool distinct = false;

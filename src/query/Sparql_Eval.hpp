@@ -36,9 +36,31 @@ struct Context {
     Term now;
     std::map<std::pair<Solution, std::string>, std::string> bnodes;
 
-    Id intern(const Term& t) const { return store.dict.intern(t); }
-    const Term& term(Id id) const { return store.dict.term(id); }
+    // The store's id of a term, or an id of this query's own: what a query computes (BIND,
+    // VALUES, aggregates, a graph read for FROM) lives as long as the query, so running
+    // queries in a long session leaves the store's dictionary as it was.
+    Id intern(const Term& t) {
+        if (Id id = store.dict.find(t)) {
+            return id;
+        }
+        return local_.intern(t) | local_bit;
+    }
+    // 0 when neither the store nor this query knows the term.
+    Id find(const Term& t) const {
+        if (Id id = store.dict.find(t)) {
+            return id;
+        }
+        Id id = local_.find(t);
+        return id ? id | local_bit : 0;
+    }
+    const Term& term(Id id) const {
+        return id & local_bit ? local_.term(id & ~local_bit) : store.dict.term(id);
+    }
     Solution unit() const { return Solution(vars.names.size(), 0); }
+
+private:
+    static constexpr Id local_bit = Dictionary::max_size;
+    Dictionary local_;
 };
 
 // Fresh blank node labels that no parsed file uses.

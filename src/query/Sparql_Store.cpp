@@ -1,10 +1,18 @@
 #include "query/Sparql_Store.hpp"
 
+#include <stdexcept>
+#include <string>
+
 namespace varnelo::sparql {
 
 Id Dictionary::intern(const rdf::Term& term) {
     auto [it, added] = ids_.try_emplace(term, static_cast<Id>(terms_.size()));
     if (added) {
+        if (terms_.size() >= max_size) {
+            ids_.erase(it);
+            throw std::runtime_error("more than " + std::to_string(max_size) +
+                                     " distinct terms in one dataset");
+        }
         terms_.push_back(term);
     }
     return it->second;

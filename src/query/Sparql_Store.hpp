@@ -16,6 +16,9 @@ using Id = std::uint32_t;
 
 class Dictionary {
 public:
+    // Ids above this are left to the terms a query computes (eval::Context).
+    static constexpr std::size_t max_size = std::size_t(1) << 31;
+
     Dictionary() : terms_(1) {}
     Id intern(const rdf::Term& term);
     // 0 when the term was never interned (so nothing in the store can match it).
@@ -89,7 +92,7 @@ private:
 };
 
 struct Store {
-    mutable Dictionary dict; // a query interns the terms it computes, even on a const store
+    Dictionary dict;
     Graph default_graph;
     std::map<Id, Graph> named; // keyed by the graph IRI's id
 

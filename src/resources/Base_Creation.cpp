@@ -254,8 +254,9 @@ constexpr std::string_view xml_namespace_declaration =
 
 void append_node(std::string& out, const xmlNode* node);
 
-void append_element(std::string& out, const xmlNode* element,
-                    std::optional<std::size_t> xml_declaration_at = std::nullopt) {
+// Everything of the start tag but its closing "/>" or ">".
+void append_open_tag(std::string& out, const xmlNode* element,
+                     std::optional<std::size_t> xml_declaration_at) {
     out += '<';
     append_qualified_name(out, element->ns, element->name);
     for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
@@ -282,6 +283,11 @@ void append_element(std::string& out, const xmlNode* element,
     if (xml_declaration_at && *xml_declaration_at >= declared) {
         out += xml_namespace_declaration;
     }
+}
+
+void append_element(std::string& out, const xmlNode* element,
+                    std::optional<std::size_t> xml_declaration_at = std::nullopt) {
+    append_open_tag(out, element, xml_declaration_at);
     if (element->children == nullptr) {
         out += "/>";
         return;
@@ -337,12 +343,32 @@ void append_dtd(std::string& out, xmlDoc* doc, xmlNode* dtd) {
     }
 }
 
-// `xml_text` is the text `doc` was parsed from.
-std::string serialise_document(xmlDoc* doc, std::string_view xml_text) {
+enum class Extent { whole, up_to_first_child_tag };
+
+// `xml_text` is the text `doc` was parsed from. The prefix map reads only the written text up to
+// the first tag inside the root, and a large ontology's whole text would cost a copy of it.
+std::string serialise_document(xmlDoc* doc, std::string_view xml_text,
+                               Extent extent = Extent::whole) {
     std::string out = "<?xml version=\"1.0\"?>\n";
     for (xmlNode* node = doc->children; node != nullptr; node = node->next) {
         if (node->type == XML_DTD_NODE) {
             append_dtd(out, doc, node);
+        } else if (node->type == XML_ELEMENT_NODE && extent == Extent::up_to_first_child_tag) {
+            append_open_tag(out, node, xml_prefix_declaration(xml_text));
+            if (node->children == nullptr) {
+                out += "/>";
+                return out;
+            }
+            out += '>';
+            const xmlNode* child = node->children;
+            for (; child != nullptr &&
+                   (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
+                    child->type == XML_ENTITY_REF_NODE);
+                 child = child->next) {
+                append_node(out, child);
+            }
+            out += '<';
+            return out;
         } else if (node->type == XML_ELEMENT_NODE) {
             append_element(out, node, xml_prefix_declaration(xml_text));
         } else {
@@ -693,7 +719,8 @@ ThingRecord read_thing(const std::vector<std::string>& lines, std::string_view a
 ResourceDictionary convert_ontology(std::string_view xml_text, std::string_view base_name) {
     const auto doc = parse_leniently(xml_text, base_name);
     ResourceDictionary dictionary;
-    dictionary.prefix = prefix_map(serialise_document(doc.get(), xml_text));
+    dictionary.prefix =
+        prefix_map(serialise_document(doc.get(), xml_text, Extent::up_to_first_child_tag));
     ThingsByKind found;
     collect_things(xmlDocGetRootElement(doc.get()), base_name, found);
     for (auto& map : found.maps) {

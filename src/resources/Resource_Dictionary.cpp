@@ -15,37 +15,6 @@ std::runtime_error format_error(std::string_view origin, std::string_view what) 
     return std::runtime_error(std::string(origin) + ": " + std::string(what));
 }
 
-std::vector<std::string> string_list(const ordered_json& record, const char* key,
-                                     std::string_view origin) {
-    const auto it = record.find(key);
-    if (it == record.end()) {
-        return {};
-    }
-    if (!it->is_array()) {
-        throw format_error(origin, std::string("member \"") + key + "\" is not a list");
-    }
-    std::vector<std::string> out;
-    out.reserve(it->size());
-    for (const auto& item : *it) {
-        if (!item.is_string()) {
-            throw format_error(origin, std::string("member \"") + key + "\" holds a non-string");
-        }
-        out.push_back(item.get<std::string>());
-    }
-    return out;
-}
-
-std::string string_member(const ordered_json& record, const char* key, std::string_view origin) {
-    const auto it = record.find(key);
-    if (it == record.end()) {
-        return {};
-    }
-    if (!it->is_string()) {
-        throw format_error(origin, std::string("member \"") + key + "\" is not a string");
-    }
-    return it->get<std::string>();
-}
-
 } // namespace
 
 ordered_json to_json(const ThingRecord& r) {
@@ -66,65 +35,219 @@ ordered_json to_json(const ThingRecord& r) {
 ordered_json to_json(const ResourceDictionary& d) {
     ordered_json j = ordered_json::object();
     for (const auto& [uri, record] : d.things) {
-        j[uri] = to_json(record);
+        append_new_member(j, uri, to_json(record));
     }
     ordered_json prefix = ordered_json::object();
     for (const auto& [key, name] : d.prefix) {
-        prefix[key] = name;
+        append_new_member(prefix, key, name);
     }
     j[prefix_key] = std::move(prefix);
     return j;
 }
 
-ThingRecord thing_record_from_json(const ordered_json& value, std::string_view origin) {
-    if (!value.is_object()) {
-        throw format_error(origin, "a thing record is not a JSON object");
+namespace {
+
+// Reads a dictionary straight into the ordered maps, event by event. A document tree of the
+// ordered JSON type would find each of its tens of thousands of keys by a linear scan.
+// Repeated keys behave as in a document tree: the first position stays, the last value wins.
+class DictionaryReader {
+public:
+    using json = ordered_json;
+
+    explicit DictionaryReader(std::string_view origin) : origin_(origin) {}
+
+    ResourceDictionary take() {
+        if (!saw_prefix_) {
+            throw format_error(origin_, "not a resource dictionary: no \"PREFIX\" member");
+        }
+        return std::move(dictionary_);
     }
-    ThingRecord r;
-    r.words = string_list(value, "words", origin);
-    r.types = string_list(value, "types", origin);
-    r.subclassof = string_list(value, "subclassof", origin);
-    r.subpropertyof = string_list(value, "subpropertyof", origin);
-    r.inverseof = string_list(value, "inverseof", origin);
-    r.comment = string_list(value, "comment", origin);
-    r.domain = string_list(value, "domain", origin);
-    r.range = string_list(value, "range", origin);
-    r.category = string_member(value, "category", origin);
-    r.source_name = string_member(value, "source_name", origin);
-    return r;
-}
+
+    bool null() { return scalar("null"); }
+    bool boolean(bool) { return scalar("a truth value"); }
+    bool number_integer(json::number_integer_t) { return scalar("a number"); }
+    bool number_unsigned(json::number_unsigned_t) { return scalar("a number"); }
+    bool number_float(json::number_float_t, const json::string_t&) { return scalar("a number"); }
+    bool binary(json::binary_t&) { return scalar("binary data"); }
+
+    bool string(json::string_t& value) {
+        if (skipped_ > 0) {
+            return true;
+        }
+        if (depth_ < 2) {
+            return scalar("a string");
+        }
+        if (depth_ > 2) {
+            list_->push_back(std::move(value));
+        } else if (in_prefix_) {
+            dictionary_.prefix.insert_or_assign(member_, std::move(value));
+        } else if (auto* text = text_member()) {
+            *text = std::move(value);
+        } else if (list_member() != nullptr) {
+            throw member_error("is not a list");
+        }
+        return true;
+    }
+
+    bool start_object(std::size_t) {
+        if (skipped_ > 0 || opens_skipped_value()) {
+            ++skipped_;
+            return true;
+        }
+        if (depth_ == 1) {
+            if (in_prefix_) {
+                saw_prefix_ = true;
+                dictionary_.prefix.clear();
+            } else {
+                record_ = ThingRecord{};
+            }
+        } else if (depth_ >= 2) {
+            return scalar("an object");
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool key(json::string_t& name) {
+        if (skipped_ > 0) {
+            return true;
+        }
+        if (depth_ == 1) {
+            in_prefix_ = name == prefix_key;
+            uri_ = std::move(name);
+        } else {
+            member_ = std::move(name);
+        }
+        return true;
+    }
+
+    bool end_object() {
+        if (skipped_ > 0) {
+            --skipped_;
+            return true;
+        }
+        --depth_;
+        if (depth_ == 1 && !in_prefix_) {
+            dictionary_.things.insert_or_assign(uri_, std::move(record_));
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (skipped_ > 0 || opens_skipped_value()) {
+            ++skipped_;
+            return true;
+        }
+        if (depth_ == 2 && !in_prefix_) {
+            if (text_member() != nullptr) {
+                throw member_error("is not a string");
+            }
+            list_ = list_member();
+            list_->clear();
+            ++depth_;
+            return true;
+        }
+        return scalar("a list");
+    }
+
+    bool end_array() {
+        if (skipped_ > 0) {
+            --skipped_;
+            return true;
+        }
+        --depth_;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw format_error(origin_, std::string("not JSON: ") + e.what());
+    }
+
+private:
+    // A member of a record that no reader uses is passed over whole.
+    bool opens_skipped_value() {
+        return depth_ == 2 && !in_prefix_ && text_member() == nullptr && list_member() == nullptr;
+    }
+
+    std::string* text_member() {
+        if (member_ == "category") {
+            return &record_.category;
+        }
+        if (member_ == "source_name") {
+            return &record_.source_name;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string>* list_member() {
+        static constexpr std::pair<const char*, std::vector<std::string> ThingRecord::*> lists[] = {
+            {"words", &ThingRecord::words},
+            {"types", &ThingRecord::types},
+            {"subclassof", &ThingRecord::subclassof},
+            {"subpropertyof", &ThingRecord::subpropertyof},
+            {"inverseof", &ThingRecord::inverseof},
+            {"comment", &ThingRecord::comment},
+            {"domain", &ThingRecord::domain},
+            {"range", &ThingRecord::range}};
+        for (const auto& [name, list] : lists) {
+            if (member_ == name) {
+                return &(record_.*list);
+            }
+        }
+        return nullptr;
+    }
+
+    std::runtime_error member_error(std::string_view what) const {
+        return format_error(origin_, "member \"" + member_ + "\" " + std::string(what));
+    }
+
+    // Any value other than a string where the layout wants one, or a list or object too deep.
+    bool scalar(std::string_view what) {
+        if (skipped_ > 0) {
+            return true;
+        }
+        switch (depth_) {
+        case 0:
+            throw format_error(origin_,
+                               "not a resource dictionary: the top level is not an object");
+        case 1:
+            throw format_error(origin_, in_prefix_ ? "\"PREFIX\" is not an object"
+                                                   : "a thing record is not a JSON object");
+        case 2:
+            if (in_prefix_) {
+                throw format_error(origin_, "\"PREFIX\" maps \"" + member_ + "\" to " +
+                                                std::string(what) + ", not a string");
+            }
+            if (text_member() != nullptr) {
+                throw member_error("is not a string");
+            }
+            if (list_member() != nullptr) {
+                throw member_error("is not a list");
+            }
+            return true;
+        default:
+            throw member_error("holds " + std::string(what) + ", not a string");
+        }
+    }
+
+    std::string_view origin_;
+    ResourceDictionary dictionary_;
+    ThingRecord record_;
+    std::string uri_;
+    std::string member_;
+    std::vector<std::string>* list_ = nullptr;
+    int depth_ = 0;
+    int skipped_ = 0;
+    bool in_prefix_ = false;
+    bool saw_prefix_ = false;
+};
+
+} // namespace
 
 ResourceDictionary parse_resource_dictionary(std::string_view json_text, std::string_view origin) {
-    ordered_json root;
-    try {
-        root = ordered_json::parse(json_text);
-    } catch (const ordered_json::parse_error& e) {
-        throw format_error(origin, std::string("not JSON: ") + e.what());
-    }
-    if (!root.is_object()) {
-        throw format_error(origin, "not a resource dictionary: the top level is not an object");
-    }
-    const auto prefix = root.find(prefix_key);
-    if (prefix == root.end()) {
-        throw format_error(origin, "not a resource dictionary: no \"PREFIX\" member");
-    }
-    if (!prefix->is_object()) {
-        throw format_error(origin, "\"PREFIX\" is not an object");
-    }
-    ResourceDictionary d;
-    for (const auto& [key, name] : prefix->items()) {
-        if (!name.is_string()) {
-            throw format_error(origin, "\"PREFIX\" maps \"" + key + "\" to a non-string");
-        }
-        d.prefix.insert_or_assign(key, name.get<std::string>());
-    }
-    d.things.reserve(root.size());
-    for (const auto& [uri, record] : root.items()) {
-        if (uri != prefix_key) {
-            d.things.insert_or_assign(uri, thing_record_from_json(record, origin));
-        }
-    }
-    return d;
+    DictionaryReader reader(origin);
+    ordered_json::sax_parse(json_text, &reader);
+    return reader.take();
 }
 
 ResourceDictionary read_resource_dictionary(const std::filesystem::path& path) {
@@ -179,6 +302,20 @@ std::optional<std::uint64_t> thing_count(std::string_view name) {
         return std::nullopt;
     }
     return value;
+}
+
+std::string uri_local_name(const std::string& uri) {
+    const auto cut = uri.find_last_of(uri.find('#') != std::string::npos ? "#" : "/");
+    if (cut == std::string::npos || cut + 1 == uri.size()) {
+        return uri;
+    }
+    return uri.substr(cut + 1);
+}
+
+std::string display_label(const std::string& uri, const ThingMap& base) {
+    const auto it = base.find(uri);
+    return it != base.end() && !it->second.words.empty() ? it->second.words.front()
+                                                         : uri_local_name(uri);
 }
 
 } // namespace varnelo

@@ -33,6 +33,7 @@ inline constexpr std::string_view category_object_property = "Object Property";
 inline constexpr std::string_view category_datatype_property = "Datatype Property";
 inline constexpr std::string_view category_class = "Classes";
 inline constexpr std::string_view category_individual = "Named Individual";
+inline constexpr std::string_view category_description = "Description";
 
 using ThingMap = ordered_map<std::string, ThingRecord>;
 // Namespace key (the namespace URI after its first "//") to prefix name.
@@ -47,8 +48,6 @@ struct ResourceDictionary {
 ordered_json to_json(const ThingRecord& record);
 ordered_json to_json(const ResourceDictionary& dictionary);
 
-// `origin` names the file in error messages.
-ThingRecord thing_record_from_json(const ordered_json& value, std::string_view origin);
 // Fails, naming `origin`, when the text is not JSON, not an object, or lacks "PREFIX".
 ResourceDictionary parse_resource_dictionary(std::string_view json_text, std::string_view origin);
 
@@ -65,5 +64,12 @@ std::string resource_name(std::string_view file_name);
 std::string display_name(std::string_view resource_name);
 // The number between the last "(" and the last ")", if there is one.
 std::optional<std::uint64_t> thing_count(std::string_view resource_name);
+
+// The name a URI gives its thing when no record of the selection can: the text after the last
+// "#" (or, without one, the last "/").
+std::string uri_local_name(const std::string& uri);
+
+// "words"[0] of the URI's record, or its local name when the selection holds no label for it.
+std::string display_label(const std::string& uri, const ThingMap& base);
 
 } // namespace varnelo

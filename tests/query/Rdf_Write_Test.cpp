@@ -220,6 +220,22 @@ TEST(WriteRdfXml, RealOntologiesLoseNoTriple) {
     }
 }
 
+// Past ten megabytes the XML parser refuses text handed to it in one piece.
+TEST(ReadRdfXml, AFileLargerThanTheParsersOneChunkLimitLoadsWhole) {
+    std::string xml = "<rdf:RDF xmlns:rdf=\"" + RDF + "\" xmlns:rdfs=\"" + RDFS + "\">\n";
+    const std::string comment(200, 'c');
+    constexpr int things = 60'000;
+    for (int i = 0; i < things; ++i) {
+        xml += "<rdf:Description rdf:about=\"" + EX + std::to_string(i) + "\"><rdfs:comment>" +
+               comment + "</rdfs:comment></rdf:Description>\n";
+    }
+    xml += "</rdf:RDF>\n";
+    ASSERT_GT(xml.size(), 12'000'000u);
+    const auto triples = reparse(xml);
+    ASSERT_EQ(triples.size(), static_cast<std::size_t>(things));
+    EXPECT_EQ(triples.back().subject, ex(std::to_string(things - 1)));
+}
+
 TEST(WriteRdfXml, EmptyGraphIsAnEmptyDocument) {
     const auto xml = write_rdfxml(ParsedGraph{});
     EXPECT_THAT(xml, HasSubstr("<rdf:RDF"));

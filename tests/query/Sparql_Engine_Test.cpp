@@ -1,6 +1,7 @@
 #include "platform/Files.hpp"
 #include "query/Rdf_IO.hpp"
 #include "query/Sparql_Engine.hpp"
+#include "query/Sparql_Store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,38 @@ TEST(SparqlEngine, LoadReadsLocalFilesOnly) {
         EXPECT_NE(std::string(e.what()).find("only local files"), std::string::npos) << e.what();
     }
     EXPECT_NO_THROW(sparql::execute_update(data, "LOAD SILENT <http://example.org/remote.rdf>"));
+}
+
+TEST(SparqlEngine, QueriesLeaveTheStoreAsTheyFoundIt) {
+    auto data = load_family();
+    const std::size_t terms = data.store().dict.size();
+    // Each query computes terms the data does not hold and reads them back.
+    auto r = sparql::execute_query(data, "SELECT ?who ?tag ?n WHERE { ?who fam:age ?age "
+                                         "BIND(CONCAT(STR(?age), \" years\") AS ?tag) "
+                                         "VALUES ?n { <http://example.org/new> 7 } }");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(sparql::cell_text(r.rows[0][1]), "42 years");
+    EXPECT_EQ(sparql::cell_text(r.rows[0][2]), "http://example.org/new");
+    r = sparql::execute_query(data, "SELECT (GROUP_CONCAT(?l) AS ?all) (COUNT(*) AS ?n) "
+                                    "WHERE { ?c rdfs:label ?l }");
+    EXPECT_EQ(column(r, 1), (std::vector<std::string>{"3"}));
+    r = sparql::execute_query(data, "SELECT ?x WHERE { ?x fam:new* fam:nobody }");
+    EXPECT_EQ(column(r), (std::vector<std::string>{"http://example.org/family#nobody"}));
+    EXPECT_EQ(data.store().dict.size(), terms);
+
+    // A graph read for FROM lives as long as the query, and its terms are found by value.
+    sparql::Dataset empty;
+    r = sparql::execute_query(
+        empty, "PREFIX fam: <http://example.org/family#> "
+               "PREFIX rdfs: <http://www.w3.org/2000/01/rdf-schema#> SELECT ?c FROM <file://" +
+                   family.string() +
+                   "> WHERE { ?c rdfs:subClassOf+ fam:Person ; rdfs:label \"mother\"@en }");
+    EXPECT_EQ(column(r), (std::vector<std::string>{"http://example.org/family#Mother"}));
+    EXPECT_EQ(empty.store().dict.size(), sparql::Dataset().store().dict.size());
+
+    // An update keeps what it inserts.
+    sparql::execute_update(data, "INSERT DATA { fam:bob fam:age 7 }");
+    EXPECT_EQ(data.store().dict.size(), terms + 2);
 }
 
 } // namespace

@@ -49,7 +49,9 @@ struct ThingCase {
 };
 
 ThingRecord expected_record(const char* json) {
-    auto r = thing_record_from_json(ordered_json::parse(json), "expected record");
+    auto r = parse_resource_dictionary(std::string(R"({"x": )") + json + R"(, "PREFIX": {}})",
+                                       "expected record")
+                 .things.at("x");
     r.source_name = source;
     return r;
 }

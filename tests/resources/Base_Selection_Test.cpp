@@ -92,6 +92,56 @@ TEST_F(ChooseDict, EmptyPrefixMapAndEmptySelection) {
     EXPECT_TRUE(none.base.empty() && none.prefix.empty() && none.base1.empty());
 }
 
+TEST(ParseResourceDictionary, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
+    const auto d = parse_resource_dictionary(
+        R"({"http://x/A": {"words": ["a"], "extra": {"deep": [1, {"x": null}]}},
+            "http://x/B": {"words": ["b"], "category": "Classes", "category": "Named Individual"},
+            "PREFIX": {"k": "one", "k": "two"},
+            "http://x/A": {"words": ["a2"], "words": ["a3"]}})",
+        "d.json");
+    ASSERT_EQ(d.things.size(), 2u);
+    EXPECT_EQ(d.things.begin()->first, "http://x/A");
+    EXPECT_EQ(d.things.at("http://x/A").words, std::vector<std::string>{"a3"});
+    EXPECT_EQ(d.things.at("http://x/B").category, "Named Individual");
+    EXPECT_EQ(d.prefix.at("k"), "two");
+}
+
+struct BadDictionary {
+    const char* json;
+    const char* message;
+};
+
+class ParseBadDictionary : public ::testing::TestWithParam<BadDictionary> {};
+
+TEST_P(ParseBadDictionary, NamesTheFileAndWhatIsWrong) {
+    try {
+        parse_resource_dictionary(GetParam().json, "Dictionaries/bad (1).json");
+        FAIL() << "accepted " << GetParam().json;
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      std::string("Dictionaries/bad (1).json: ") + GetParam().message, 0),
+                  0u)
+            << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseBadDictionary,
+    ::testing::Values(
+        BadDictionary{"[]", "not a resource dictionary: the top level is not an object"},
+        BadDictionary{R"({"http://x/A": {}})", "not a resource dictionary: no \"PREFIX\""},
+        BadDictionary{R"({"PREFIX": []})", "\"PREFIX\" is not an object"},
+        BadDictionary{R"({"PREFIX": {"k": 1}})", "\"PREFIX\" maps \"k\" to a number"},
+        BadDictionary{R"({"http://x/A": "a", "PREFIX": {}})", "a thing record is not a JSON"},
+        BadDictionary{R"({"http://x/A": {"words": "a"}, "PREFIX": {}})",
+                      "member \"words\" is not a list"},
+        BadDictionary{R"({"http://x/A": {"words": [1e999]}, "PREFIX": {}})", "not JSON"},
+        BadDictionary{R"({"http://x/A": {"words": [["a"]]}, "PREFIX": {}})",
+                      "member \"words\" holds a list, not a string"},
+        BadDictionary{R"({"http://x/A": {"category": ["a"]}, "PREFIX": {}})",
+                      "member \"category\" is not a string"},
+        BadDictionary{R"({"http://x/A": {"words": ["a"]}, "PREFIX": {})", "not JSON"}));
+
 TEST(Select, ReturnsTickedNamesInListOrder) {
     EXPECT_EQ(Select({0, 1, 1, 0}, {"a.json", "b.json", "c.json", "d.json"}),
               (std::vector<std::string>{"b.json", "c.json"}));
