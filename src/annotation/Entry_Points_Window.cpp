@@ -53,4 +53,12 @@ void Hierarchy_from_CSV_triples() {
     Make_Table(relation_rows(read_table(choose_table())));
 }
 
+void Map_Classes() {
+    const auto path = choose_table();
+    if (path.empty()) {
+        return;
+    }
+    Map_Table(relation_rows(read_table(path)));
+}
+
 } // namespace varnelo

@@ -17,6 +17,7 @@ void add_wordnet_command(CLI::App& app);
 void add_analyze_command(CLI::App& app);
 void add_sparql_command(CLI::App& app);
 void add_relations_command(CLI::App& app);
+void add_map_command(CLI::App& app);
 
 inline void print_json(const ordered_json& value) {
     std::cout << value.dump(2) << '\n';

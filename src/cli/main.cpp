@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     varnelo::cli::add_analyze_command(app);
     varnelo::cli::add_sparql_command(app);
     varnelo::cli::add_relations_command(app);
+    varnelo::cli::add_map_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

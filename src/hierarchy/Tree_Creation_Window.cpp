@@ -63,6 +63,14 @@ void select_for_download(RelationTable& table) {
     }
 }
 
+// The selection, with the focused row added when it is not in it yet.
+const std::vector<RelationTriple>& with_focused_row(RelationTable& table) {
+    if (const auto row = focused_row(table)) {
+        add_to_selection(table, *row);
+    }
+    return table.selection;
+}
+
 QTreeWidget* relation_tree(QWidget* parent, const std::vector<RelationTriple>& relations) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName("relations");
@@ -152,6 +160,10 @@ QMainWindow* Make_Table(const std::vector<RelationTriple>& relations) {
         table_button(central, column, "select", "Select for Download/Mapping/Parent Exploration");
     QObject::connect(select, &QPushButton::clicked, window, [table] {
         run_handler("Select for Download", [&] { select_for_download(*table); });
+    });
+    auto* map = table_button(central, column, "map", "Map to Knowledge Resource");
+    QObject::connect(map, &QPushButton::clicked, window, [table] {
+        run_handler("Map_Table", [&] { Map_Table(with_focused_row(*table)); });
     });
     column->addStretch(1);
 

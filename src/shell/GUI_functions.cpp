@@ -7,6 +7,7 @@
 #include "platform/Handler.hpp"
 #include "platform/Text.hpp"
 #include "resources/Base_Addition_Window.hpp"
+#include "resources/Base_Selection.hpp"
 #include "resources/Resource_Dictionary.hpp"
 
 #include <QAction>
@@ -20,8 +21,6 @@
 #include <QTextEdit>
 #include <filesystem>
 #include <functional>
-#include <iostream>
-#include <system_error>
 
 namespace varnelo {
 
@@ -121,6 +120,7 @@ void connect_discovery_entries(MainWindow& main) {
     connect_entry(main, "Discover Class/Instance Hierarchy from Saved Definitions CSV",
                   Hierarchy_from_CSV_definitions);
     connect_entry(main, "Visualize & Explore triples from CSV", Hierarchy_from_CSV_triples);
+    connect_entry(main, "Mapping from CSV", Map_Classes);
 }
 
 // Lists Dictionaries, creating it when missing, so a new user sees an empty list, not an error.
@@ -234,19 +234,7 @@ MainWindow* Annotator_window() {
 }
 
 MainWindow* Delete(MainWindow& main) {
-    const auto check = main.check();
-    for (std::size_t i = 0; i < check.size(); ++i) {
-        if (check[i] != 1) {
-            continue;
-        }
-        // One file that is already gone must not keep the others from being removed.
-        std::error_code error;
-        std::filesystem::remove(dictionaries_folder / main.users[i], error);
-        if (error) {
-            std::cerr << "Delete: " << (dictionaries_folder / main.users[i]).string() << ": "
-                      << error.message() << std::endl;
-        }
-    }
+    delete_dictionaries(Select(main.check(), main.users), dictionaries_folder);
     return Restart(main);
 }
 

@@ -98,6 +98,19 @@ TEST_F(DiscoveryMenu, DefinitionsNeedADefinitionColumn) {
     EXPECT_EQ(windows_titled("Varnelo"), QList<QWidget*>{main->window});
 }
 
+TEST_F(DiscoveryMenu, MappingFromCsvOpensTheMappingWindowOnlyForAChosenFile) {
+    choose("Mapping from CSV");
+    EXPECT_EQ(windows_titled("Varnelo"), QList<QWidget*>{main->window});
+
+    write_file_atomically(workdir / "relations.csv", "Child,Relation,Parent\ncell,is,unit\n");
+    chosen = (workdir / "relations.csv").string();
+    choose("Mapping from CSV");
+    auto windows = windows_titled("Varnelo");
+    ASSERT_EQ(windows.size(), 2);
+    windows.removeOne(main->window);
+    EXPECT_TRUE(label_texts(windows.front()).contains("Mapping with Knowledge Resources"));
+}
+
 // The real tagger decides the word classes here, so only relations it cannot miss are checked.
 // In a definition the first copula of the list wins: "is a" before "is part of".
 TEST_F(DiscoveryMenu, RelationsOfSavedDefinitionsAndOfTheText) {

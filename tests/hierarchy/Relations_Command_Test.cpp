@@ -1,3 +1,4 @@
+#include "Mapping_Fixture.hpp"
 #include "Run_Program.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
@@ -39,6 +40,26 @@ TEST(CliRelations, ATableWithoutDefinitionsFails) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("terms.txt: no \"Definition\" column"), std::string::npos) << r.err;
+}
+
+TEST(CliMap, RowsOfTheMappingWindow) {
+    TempFolder workdir;
+    testing::write_mapping_dictionaries(workdir / "Dictionaries");
+    write_file_atomically(workdir / "relations.csv", relations_csv(testing::mapping_relations));
+    const auto r = run_program(
+        VARNELO_CLI, {"map", "--dict", "zoo (2).json", "--dict", "bio (4).json", "relations.csv"},
+        workdir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ordered_json::parse(r.out), ordered_json::parse(R"([
+        {"child": {"term": "cell", "found": true, "iri": "http://zoo#Cell"}, "relation": "part of",
+         "parent": {"term": "tissue", "found": false, "iri": null}, "kg": "zoo "},
+        {"child": {"term": "cell", "found": true, "iri": "http://bio#Cell"}, "relation": "part of",
+         "parent": {"term": "tissue", "found": false, "iri": null}, "kg": "bio "},
+        {"child": {"term": "dog", "found": false, "iri": null}, "relation": "is",
+         "parent": {"term": "beast", "found": false, "iri": null}, "kg": "None"},
+        {"child": {"term": "nucleus", "found": true, "iri": "http://bio#Nucleus"}, "relation": "is",
+         "parent": {"term": "organelle", "found": true, "iri": "http://bio#Organelle"},
+         "kg": "bio "}])"));
 }
 
 } // namespace
