@@ -1,6 +1,5 @@
 #include "analysis/Candidate_Extraction.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Regex.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
@@ -8,8 +7,6 @@
 #include <unordered_set>
 
 namespace varnelo {
-
-namespace tp = text_pieces;
 
 bool is_annotation_stopword(const std::string& word) {
     // Connectors stay: they hold multi-word terms such as "bank of the west" together.
@@ -25,7 +22,7 @@ bool is_annotation_stopword(const std::string& word) {
 
 TextWords text_words(std::string_view text) {
     TextWords words;
-    words.with_stopwords = tp::split_at(tp::remove_ascii_punctuation(text, true), ' ');
+    words.with_stopwords = split_at(remove_ascii_punctuation(text, true), ' ');
     for (const auto& piece : words.with_stopwords) {
         if (!is_annotation_stopword(piece)) {
             words.without_stopwords.push_back(piece);
@@ -49,7 +46,7 @@ std::vector<std::string> capitalised_words(std::string_view text) {
 
 OccurrenceCounts candidate_occurrences(const std::vector<std::string>& candidates,
                                        const std::vector<std::string>& pieces) {
-    const auto text = to_lower(tp::replace_all(" " + tp::join(pieces, " ") + " ", "\n", ""));
+    const auto text = to_lower(replace_all(" " + join(pieces, " ") + " ", "\n", ""));
     OccurrenceCounts counts;
     for (const auto& candidate : candidates) {
         const auto key = to_lower(candidate);

@@ -1,6 +1,5 @@
 #include "analysis/Exact_Matching.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Regex.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
@@ -9,8 +8,6 @@
 #include <array>
 
 namespace varnelo {
-
-namespace tp = text_pieces;
 
 namespace {
 
@@ -22,14 +19,14 @@ constexpr std::array<std::string_view, 12> mark_list{",", ";", "\"\"", "''", "",
 std::size_t code_points_before(std::string_view s, std::size_t byte_offset) {
     return static_cast<std::size_t>(
         std::count_if(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(byte_offset),
-                      [](char c) { return !tp::is_continuation_byte(c); }));
+                      [](char c) { return !is_continuation_byte(c); }));
 }
 
 std::size_t byte_offset_of(std::string_view s, std::size_t code_points) {
     std::size_t pos = 0;
     while (pos < s.size() && code_points > 0) {
         ++pos;
-        while (pos < s.size() && tp::is_continuation_byte(s[pos])) {
+        while (pos < s.size() && is_continuation_byte(s[pos])) {
             ++pos;
         }
         --code_points;
@@ -38,8 +35,8 @@ std::size_t byte_offset_of(std::string_view s, std::size_t code_points) {
 }
 
 bool word_boundary_at(std::string_view s, std::size_t pos) {
-    return tp::is_word_code_point(tp::code_point_before(s, pos)) !=
-           tp::is_word_code_point(tp::code_point_at(s, pos));
+    return is_word_code_point(code_point_before(s, pos)) !=
+           is_word_code_point(code_point_at(s, pos));
 }
 
 bool occurs_as_whole_words(std::string_view lower_text, std::string_view lower_term) {
@@ -49,7 +46,7 @@ bool occurs_as_whole_words(std::string_view lower_text, std::string_view lower_t
             return true;
         }
         auto next = pos + 1;
-        while (next < lower_text.size() && tp::is_continuation_byte(lower_text[next])) {
+        while (next < lower_text.size() && is_continuation_byte(lower_text[next])) {
             ++next;
         }
         pos = lower_text.find(lower_term, next);
@@ -71,19 +68,19 @@ std::string piece_at_first_occurrence(const SearchText& text, std::string_view l
 }
 
 std::optional<std::string> plural_variant(std::string_view term) {
-    auto pieces = tp::split_at(term, ' ');
+    auto pieces = split_at(term, ' ');
     if (pieces.back().empty()) {
         return std::nullopt;
     }
     pieces.back() = nlp::plural_noun(pieces.back());
-    return tp::join(pieces, " ");
+    return join(pieces, " ");
 }
 
 std::string clean_token(const std::string& token) {
     std::string cleaned = token;
     for (const auto mark : mark_list) {
         if (token.find(mark) != std::string::npos) {
-            cleaned = tp::replace_all(cleaned, mark, "");
+            cleaned = replace_all(cleaned, mark, "");
         }
     }
     return cleaned;
@@ -116,7 +113,7 @@ void match_label(std::string_view raw_label, const std::string& uri, const Thing
         if (label.find(mark) == std::string::npos) {
             continue;
         }
-        label = tp::replace_all(label, mark, "");
+        label = replace_all(label, mark, "");
         if (label.empty()) {
             continue;
         }
@@ -176,7 +173,7 @@ std::string unmatched_words(const std::vector<std::string>& tokens, const MatchM
             remove_first(words, to_lower(key));
         }
     }
-    return tp::join(words, " ");
+    return join(words, " ");
 }
 
 } // namespace
@@ -220,11 +217,11 @@ MatchRecord match_record(const std::string& uri, const ThingRecord& thing, const
 
 ExactMatchResult exact_matches(std::string_view input_string, const ThingMap& base) {
     static const Regex citation_marker(R"(\[\d+\])");
-    auto tokens = tp::split_whitespace(citation_marker.replace_all(input_string, ""));
+    auto tokens = split_whitespace(citation_marker.replace_all(input_string, ""));
     for (auto& token : tokens) {
         token = clean_token(token);
     }
-    const SearchText text(tp::join(tokens, " "));
+    const SearchText text(join(tokens, " "));
 
     ExactMatchResult result;
     for (const auto& [uri, thing] : base) {

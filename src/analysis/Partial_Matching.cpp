@@ -1,6 +1,5 @@
 #include "analysis/Partial_Matching.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Regex.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
@@ -11,8 +10,6 @@
 
 namespace varnelo {
 
-namespace tp = text_pieces;
-
 namespace {
 
 constexpr std::string_view digits = "0123456789";
@@ -20,7 +17,7 @@ constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz";
 
 std::vector<std::string> words_to_search(std::string_view unmatched) {
     std::vector<std::string> words;
-    for (auto& piece : tp::split_at(tp::remove_ascii_punctuation(unmatched, false), ' ')) {
+    for (auto& piece : split_at(remove_ascii_punctuation(unmatched, false), ' ')) {
         if (!nlp::is_stopword(piece) && digits.find(piece) == std::string_view::npos) {
             words.push_back(std::move(piece));
         }

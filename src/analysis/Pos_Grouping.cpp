@@ -1,6 +1,5 @@
 #include "analysis/Pos_Grouping.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
@@ -43,7 +42,7 @@ TaggedText group_tagged_tokens(const std::vector<std::pair<std::string, std::str
     TaggedText result{empty_pos_groups(), {}};
     std::unordered_map<std::string_view, std::unordered_set<std::string>> seen;
     for (const auto& [token, tag] : tagged) {
-        auto word = text_pieces::remove_ascii_punctuation(to_lower(token), true);
+        auto word = remove_ascii_punctuation(to_lower(token), true);
         if (word.empty()) {
             continue;
         }

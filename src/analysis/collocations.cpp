@@ -1,6 +1,5 @@
 #include "analysis/collocations.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
@@ -10,8 +9,6 @@
 #include <unordered_set>
 
 namespace varnelo {
-
-namespace tp = text_pieces;
 
 namespace {
 
@@ -88,7 +85,7 @@ Words joined_range(const Words& words, std::size_t from, std::size_t to) {
 }
 
 bool holds_inner_mark(const std::string& phrase) {
-    const auto tokens = tp::word_and_mark_runs(phrase);
+    const auto tokens = word_and_mark_runs(phrase);
     return tokens.size() > 1 && std::any_of(tokens.begin(), tokens.end() - 1, [](const auto& t) {
                return one_of(sentence_marks, t);
            });
@@ -110,7 +107,7 @@ Words instance_phrases(std::string_view text, const Words& proper_nouns, const W
         extenders.emplace(connector);
     }
 
-    auto tokens = tp::split_at(tp::replace_all(to_lower(text), "\n", ""), ' ');
+    auto tokens = split_at(replace_all(to_lower(text), "\n", ""), ' ');
     tokens.emplace_back(" "); // ends the last phrase
     const std::unordered_set<std::string> starters(proper_nouns.begin(), proper_nouns.end());
 
@@ -128,7 +125,7 @@ Words instance_phrases(std::string_view text, const Words& proper_nouns, const W
         if (one_of(connectors, phrase.back())) {
             phrase.pop_back();
         }
-        recorded.push_back(tp::join(phrase, " "));
+        recorded.push_back(join(phrase, " "));
     }
     recorded = distinct(recorded);
 
@@ -156,7 +153,7 @@ struct RuleResults {
 RuleResults apply_phrase_rules(const Words& phrases, const GroupSets& g) {
     std::vector<Words> split;
     for (const auto& phrase : phrases) {
-        split.push_back(tp::split_at(phrase, ' '));
+        split.push_back(split_at(phrase, ' '));
     }
     RuleResults out;
     // A preposition after a verb or noun makes a relation of the pair, and a class of at least
@@ -171,7 +168,7 @@ RuleResults apply_phrase_rules(const Words& phrases, const GroupSets& g) {
                 out.relations.push_back(p[j - 1] + " " + p[j]);
             }
             if (p.size() - j - 1 >= 2) {
-                out.classes.push_back(tp::join(joined_range(p, j + 1, p.size()), " "));
+                out.classes.push_back(join(joined_range(p, j + 1, p.size()), " "));
             }
         }
     }
@@ -204,7 +201,7 @@ RuleResults apply_phrase_rules(const Words& phrases, const GroupSets& g) {
 Words filtered_classes(const Words& classes, const Words& bigram_classes, const GroupSets& g) {
     Words kept;
     for (const auto& c : classes) {
-        const auto words = tp::split_at(c, ' ');
+        const auto words = split_at(c, ' ');
         const bool has_det = std::any_of(words.begin(), words.end(),
                                          [&](const std::string& w) { return g.is("DET", w); });
         if (!g.is_any({"VERB", "ADV"}, words.back()) && !has_det) {
@@ -217,15 +214,14 @@ Words filtered_classes(const Words& classes, const Words& bigram_classes, const 
 }
 
 bool starts_and_ends_with_lower_letter(std::string_view s) {
-    return !s.empty() && tp::is_ascii_lower_letter(s.front()) &&
-           tp::is_ascii_lower_letter(s.back());
+    return !s.empty() && is_ascii_lower_letter(s.front()) && is_ascii_lower_letter(s.back());
 }
 
 Words filtered_relations(const Words& relations, const Words& bigram_relations,
                          const GroupSets& g) {
     Words kept;
     for (const auto& r : relations) {
-        if (!g.is("ADV", tp::split_at(r, ' ').front())) {
+        if (!g.is("ADV", split_at(r, ' ').front())) {
             kept.push_back(r);
         }
     }
@@ -238,7 +234,7 @@ Words filtered_relations(const Words& relations, const Words& bigram_relations,
     Words out;
     for (const auto& r : kept) {
         if (starts_and_ends_with_lower_letter(to_lower(r)) &&
-            to_lower(tp::split_at(r, ' ').back()) != "that") {
+            to_lower(split_at(r, ' ').back()) != "that") {
             out.push_back(r);
         }
     }
@@ -246,23 +242,22 @@ Words filtered_relations(const Words& relations, const Words& bigram_relations,
 }
 
 bool has_ascii_letter(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        return tp::is_ascii_lower_letter(c) || (c >= 'A' && c <= 'Z');
-    });
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return is_ascii_lower_letter(c) || (c >= 'A' && c <= 'Z'); });
 }
 
 Words normalised_classes(const Words& classes, const GroupSets& g) {
     Words accepted;
     std::unordered_set<std::string> seen;
     for (const auto& c : classes) {
-        auto words = tp::split_at(c, ' ');
+        auto words = split_at(c, ' ');
         if (g.is_any({"PRONOUN", "DET"}, words.front()) || g.is("ADP", words.back())) {
             continue;
         }
         if (auto singular = nlp::singular_noun(words.back())) {
             words.back() = std::move(*singular);
         }
-        const auto form = tp::join(words, " ");
+        const auto form = join(words, " ");
         if (seen.contains(form)) {
             continue;
         }
@@ -275,7 +270,7 @@ Words normalised_classes(const Words& classes, const GroupSets& g) {
             one_of(forbidden_first_words, to_lower(words.front()))) {
             continue;
         }
-        const auto tokens = tp::word_and_mark_runs(form);
+        const auto tokens = word_and_mark_runs(form);
         if (std::any_of(tokens.begin(), tokens.end(), [](const std::string& t) {
                 return in_punctuation_set(t) || one_of(bracket_pairs, t);
             })) {
@@ -310,7 +305,7 @@ Words final_relations(const Words& relations, const Words& verbs) {
         auto trimmed = entry.substr(first, last - first + 1);
         // An entry starting with a letter is never in the punctuation set.
         const char initial = trimmed.front();
-        if (tp::is_ascii_lower_letter(initial) || (initial >= 'A' && initial <= 'Z')) {
+        if (is_ascii_lower_letter(initial) || (initial >= 'A' && initial <= 'Z')) {
             out.push_back(std::move(trimmed));
         }
     }
@@ -322,7 +317,7 @@ Words final_classes(const Words& classes, const Words& nouns, const GroupSets& g
     all.insert(all.end(), nouns.begin(), nouns.end());
     Words out;
     for (const auto& c : all) {
-        if (!in_punctuation_set(c) && !g.is("ADJ", tp::split_at(c, ' ').back())) {
+        if (!in_punctuation_set(c) && !g.is("ADJ", split_at(c, ' ').back())) {
             out.push_back(c);
         }
     }
@@ -334,7 +329,7 @@ Words final_classes(const Words& classes, const Words& nouns, const GroupSets& g
 BigramCandidates create_phrases_1(std::string_view unmatched, const PosGroups& groups) {
     const GroupSets g(groups);
     Words tokens;
-    for (const auto& token : tp::split_whitespace(unmatched)) {
+    for (const auto& token : split_whitespace(unmatched)) {
         auto lower = to_lower(token);
         if (!is_phrase_stopword(lower)) {
             tokens.push_back(std::move(lower));
@@ -357,7 +352,7 @@ BigramCandidates create_phrases_1(std::string_view unmatched, const PosGroups& g
 }
 
 std::vector<std::string> create_phrases_2(std::string_view text, const MatchMap& matched_terms) {
-    const auto words = tp::split_whitespace(text);
+    const auto words = split_whitespace(text);
     // Each run with the position of its first word: phrases are listed in the order they
     // first appear in the text.
     std::vector<std::pair<std::size_t, std::string>> runs;
@@ -366,7 +361,7 @@ std::vector<std::string> create_phrases_2(std::string_view text, const MatchMap&
             auto run = joined_range(words, start, start + length);
             // Only a run between two stopwords exactly as written is not a phrase of its own.
             if (!(nlp::is_stopword(run.front()) && nlp::is_stopword(run.back()))) {
-                runs.emplace_back(start, tp::join(run, " "));
+                runs.emplace_back(start, join(run, " "));
             }
             auto first = run.begin();
             auto last = run.end();
@@ -378,7 +373,7 @@ std::vector<std::string> create_phrases_2(std::string_view text, const MatchMap&
             }
             if (last - first >= 3) {
                 runs.emplace_back(start + static_cast<std::size_t>(first - run.begin()),
-                                  tp::join(Words(first, last), " "));
+                                  join(Words(first, last), " "));
             }
         }
     }
@@ -435,7 +430,7 @@ WordsWithCounts group_all_words_from_parents(std::string_view text) {
 }
 
 WordsWithCounts iteration(const std::vector<std::string>& parents) {
-    return group_all_words_from_parents(tp::join(parents, ". "));
+    return group_all_words_from_parents(join(parents, ". "));
 }
 
 } // namespace varnelo

@@ -44,7 +44,7 @@ void run_analyze(const AnalyzeOptions& options) {
     // Progress lines go to stderr: stdout carries the JSON result.
     const auto selected = options.dictionaries.empty()
                               ? SelectedBases{}
-                              : choose_dict(options.dictionaries, "Dictionaries", std::cerr);
+                              : choose_dict(options.dictionaries, dictionaries_folder, std::cerr);
     const auto words = text_words(text);
     const auto capitalised = capitalised_words(text);
     const auto analysis = all_functions(text, selected.base, selected.base1, std::cerr);

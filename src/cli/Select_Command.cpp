@@ -1,4 +1,5 @@
 #include "cli/Commands.hpp"
+#include "platform/Files.hpp"
 #include "resources/Base_Selection.hpp"
 
 #include <memory>
@@ -13,7 +14,7 @@ void add_select_command(CLI::App& app) {
     cmd->add_option("names", *names, "dictionary file names, e.g. \"pizza (97).json\"")->required();
     cmd->callback([names] {
         // stdout carries the JSON result, so the progress lines go to stderr.
-        const auto selected = choose_dict(*names, "Dictionaries", std::cerr);
+        const auto selected = choose_dict(*names, dictionaries_folder, std::cerr);
 
         ordered_json base = ordered_json::object();
         for (const auto& [uri, record] : selected.base) {

@@ -38,7 +38,7 @@ ordered_json to_json(const std::string& label, const std::string& form,
 }
 
 void run_on_file(const std::string& name, const std::string& text, bool save) {
-    const std::filesystem::path path = std::filesystem::path("Knowledge_Bases") / name;
+    const std::filesystem::path path = knowledge_bases_folder / name;
     const std::string label = path.string();
     sparql::Dataset graph = query::load_graph(path);
     switch (query::text_kind(text, graph.prefixes())) {

@@ -7,6 +7,11 @@
 
 namespace varnelo {
 
+// The three folders under the working directory that every window and command reads and writes.
+inline const std::filesystem::path dictionaries_folder = "Dictionaries";
+inline const std::filesystem::path knowledge_bases_folder = "Knowledge_Bases";
+inline const std::filesystem::path results_folder = "Results";
+
 // Writes `content` to a temporary file beside `target`, then renames it over the target, so a
 // crash or a full disk never leaves a half-written file and a failed write keeps the old one.
 void write_file_atomically(const std::filesystem::path& target, std::string_view content);

@@ -1,26 +1,19 @@
 #include "resources/Base_Addition.hpp"
 
 #include "platform/Files.hpp"
+#include "platform/Process.hpp"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace varnelo {
 
 namespace {
-
-const std::string knowledge_bases = "Knowledge_Bases";
 
 // A dangling link counts as taken: writing through it would land somewhere else.
 bool taken(const std::string& path) {
@@ -54,10 +47,11 @@ std::runtime_error system_error(const std::string& what) {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::filesystem::create_directories(knowledge_bases);
-        std::string pattern = knowledge_bases + "/.converting-XXXXXX";
+        std::filesystem::create_directories(knowledge_bases_folder);
+        std::string pattern = (knowledge_bases_folder / ".converting-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            throw system_error(knowledge_bases + ": cannot create a temporary folder");
+            throw system_error(knowledge_bases_folder.string() +
+                               ": cannot create a temporary folder");
         }
         path_ = pattern;
     }
@@ -75,49 +69,22 @@ private:
 
 // Runs the program with an argument vector, never a shell, and waits at most `time_limit`.
 void run_converter(const std::vector<std::string>& arguments, std::chrono::seconds time_limit) {
-    std::vector<std::string> storage = arguments;
-    std::vector<char*> argv;
-    for (auto& a : storage) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::string& program = arguments.front();
     pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    const std::string program = arguments.front();
-    if (started != 0) {
+    try {
+        pid = start_process(arguments);
+    } catch (const std::system_error& e) {
         throw std::runtime_error("cannot run the Turtle converter " + program + ": " +
-                                 std::strerror(started));
+                                 e.code().message());
     }
-
-    const auto deadline = std::chrono::steady_clock::now() + time_limit;
-    int status = 0;
-    while (true) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
-            throw system_error("cannot wait for the Turtle converter " + program);
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            throw std::runtime_error("the Turtle converter " + program + " did not finish within " +
-                                     std::to_string(time_limit.count()) + " seconds");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto status = wait_process(pid, time_limit);
+    if (!status) {
+        throw std::runtime_error("the Turtle converter " + program + " did not finish within " +
+                                 std::to_string(time_limit.count()) + " seconds");
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const auto how = WIFEXITED(status)
-                             ? "exit status " + std::to_string(WEXITSTATUS(status))
-                             : std::string("signal ") + std::to_string(WTERMSIG(status));
+    if (!status->succeeded()) {
         throw std::runtime_error("the Turtle converter " + program + " failed on " +
-                                 arguments.back() + " (" + how + ")");
+                                 arguments.back() + " (" + status->describe() + ")");
     }
 }
 
@@ -156,8 +123,8 @@ std::string upload_stem(std::string_view path) {
 }
 
 std::string store_upload(const std::string& chosen) {
-    std::filesystem::create_directories(knowledge_bases);
-    const auto target = nextnonexistent(knowledge_bases + "/" + upload_stem(chosen));
+    std::filesystem::create_directories(knowledge_bases_folder);
+    const auto target = nextnonexistent((knowledge_bases_folder / upload_stem(chosen)).string());
     write_file_atomically(target, read_file(chosen));
     return target;
 }
@@ -173,14 +140,15 @@ std::string store_turtle_upload(const std::string& chosen, const std::string& co
         throw std::runtime_error("the Turtle converter " + converter_command + " left no " + stem +
                                  ".xml for " + chosen);
     }
-    const auto target = nextnonexistent(nextnonexistent(knowledge_bases + "/" + stem) + ".xml");
+    const auto target =
+        nextnonexistent(nextnonexistent((knowledge_bases_folder / stem).string()) + ".xml");
     move_without_overwriting(output, target);
     return target;
 }
 
 void empty_resource_folders() {
     std::string failures;
-    for (const std::filesystem::path folder : {"Knowledge_Bases", "Dictionaries"}) {
+    for (const auto& folder : {knowledge_bases_folder, dictionaries_folder}) {
         if (!std::filesystem::is_directory(folder)) {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "resources/Base_Creation.hpp"
 
 #include "platform/Files.hpp"
+#include "platform/Text.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -15,8 +16,6 @@
 namespace varnelo {
 
 namespace {
-
-const std::filesystem::path dictionaries_folder = "Dictionaries";
 
 // ---- Lenient parsing ----------------------------------------------------------------------
 
@@ -510,16 +509,6 @@ void apply_lines(const std::vector<std::string>& lines, ThingRecord& record) {
     for (const auto& line : lines) {
         apply_rules(line, record, individual);
     }
-}
-
-std::string local_name(std::string_view about) {
-    if (const auto hash = about.find('#'); hash != std::string_view::npos) {
-        return std::string(about.substr(hash + 1));
-    }
-    if (const auto slash = about.rfind('/'); slash != std::string_view::npos) {
-        return std::string(about.substr(slash + 1));
-    }
-    return std::string(about);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Files.hpp"
 #include "resources/Resource_Dictionary.hpp"
 
 #include <filesystem>
@@ -31,7 +32,7 @@ void delete_dictionaries(const std::vector<std::string>& names,
 // each to `progress`. Any file that cannot be read, is not JSON or lacks "PREFIX" fails the
 // whole call.
 SelectedBases choose_dict(const std::vector<std::string>& selected_bases,
-                          const std::filesystem::path& folder = "Dictionaries",
+                          const std::filesystem::path& folder = dictionaries_folder,
                           std::ostream& progress = std::cout);
 
 } // namespace varnelo

@@ -26,8 +26,6 @@ namespace varnelo {
 
 namespace {
 
-const std::filesystem::path dictionaries_folder = "Dictionaries";
-
 // Owns the window's data; a child of the window, so both go together.
 class MainWindowHolder : public QObject {
 public:

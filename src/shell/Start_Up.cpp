@@ -2,6 +2,7 @@
 
 #include "gui/Settings_Store.hpp"
 #include "gui/Tk_Style.hpp"
+#include "platform/Files.hpp"
 #include "platform/Handler.hpp"
 #include "platform/nlp/Language_Data.hpp"
 #include "shell/GUI_functions.hpp"
@@ -38,7 +39,7 @@ const char* const description =
 } // namespace
 
 void ensure_working_folders(const std::filesystem::path& root) {
-    for (const char* folder : {"Dictionaries", "Knowledge_Bases", "Results"}) {
+    for (const auto& folder : {dictionaries_folder, knowledge_bases_folder, results_folder}) {
         std::filesystem::create_directories(root / folder);
     }
 }

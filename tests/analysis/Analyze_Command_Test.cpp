@@ -33,7 +33,7 @@ protected:
 
     ordered_json analyze(const std::vector<std::string>& args) {
         const auto r = testing::run_program(VARNELO_CLI, args, workdir.path());
-        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.status.code, 0) << r.err;
         return ordered_json::parse(r.out);
     }
 
@@ -100,7 +100,7 @@ TEST_F(CliAnalyze, BadInputIsOneLineNamingTheFile) {
     };
     for (const auto& [args, name] : cases) {
         const auto r = testing::run_program(VARNELO_CLI, args, workdir.path());
-        EXPECT_NE(r.exit_code, 0) << name;
+        EXPECT_NE(r.status.code, 0) << name;
         EXPECT_TRUE(r.out.empty()) << name;
         EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
     }

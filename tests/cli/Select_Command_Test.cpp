@@ -20,7 +20,7 @@ TEST(CliSelect, PrintsTheMergedViewInSelectionOrder) {
 
     const auto r =
         testing::run_program(VARNELO_CLI, {"select", "b (1).json", "a (2).json"}, workdir.path());
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.status.code, 0) << r.err;
     const auto json = ordered_json::parse(r.out);
     EXPECT_EQ(json["base"].size(), 2u);
     EXPECT_EQ(json["base"].begin().key(), "http://x/B");
@@ -34,7 +34,7 @@ TEST(CliSelect, AMissingDictionaryIsOneLineOnStderrAndAFailure) {
     testing::TempFolder workdir;
     std::filesystem::create_directory(workdir / "Dictionaries");
     const auto r = testing::run_program(VARNELO_CLI, {"select", "gone (3).json"}, workdir.path());
-    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.status.code, 0);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("gone (3).json"), std::string::npos) << r.err;
 }

@@ -1,14 +1,10 @@
 #include "Loopback_Endpoint.hpp"
+#include "Run_Program.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -20,35 +16,10 @@ struct CliRun {
 };
 
 // Runs varnelo-cli in the current folder without a shell, collecting standard output.
-CliRun cli(std::vector<std::string> args) {
-    args.insert(args.begin(), std::string(VARNELO_BINARY_DIR) + "/varnelo-cli");
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    CliRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot start varnelo-cli");
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
-        run.out.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    waitpid(pid, &run.status, 0);
-    return run;
+CliRun cli(const std::vector<std::string>& args) {
+    const auto result =
+        varnelo::testing::run_program(std::string(VARNELO_BINARY_DIR) + "/varnelo-cli", args);
+    return {result.status.code, result.out};
 }
 
 class SparqlCommand : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include "Canonical_Triples.hpp"
-#include "Child_Process.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
+#include "platform/Process.hpp"
 #include "query/Rdf_IO.hpp"
 
 #include <algorithm>
@@ -35,17 +35,13 @@ Run run_converter(const std::vector<std::string>& arguments, const TempFolder& s
     const auto out = scratch / "stdout.txt";
     const auto err = scratch / "stderr.txt";
     Run run;
-    const pid_t pid = testing::start_process(args, out, err);
-    if (pid == 0) {
-        ADD_FAILURE() << "cannot start " << converter;
-        return run;
-    }
-    const auto status = testing::wait_process(pid, std::chrono::minutes(1));
+    const pid_t pid = start_process(args, {.out_file = out, .err_file = err});
+    const auto status = wait_process(pid, std::chrono::minutes(1));
     if (!status) {
         ADD_FAILURE() << "the converter did not finish within a minute";
         return run;
     }
-    run.status = *status;
+    run.status = status->code;
     run.out = read_file(out);
     run.err = read_file(err);
     return run;

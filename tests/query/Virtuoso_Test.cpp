@@ -1,6 +1,6 @@
-#include "Child_Process.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
+#include "platform/Process.hpp"
 #include "platform/Regex.hpp"
 #include "query/Rdf_IO.hpp"
 #include "query/Sparql_Protocol.hpp"
@@ -74,27 +74,25 @@ public:
         }
         const auto ini = folder_ / "virtuoso.ini";
         write_file_atomically(ini, local_ini(folder_.path(), sql_port_, http_port_));
-        pid_ = testing::start_process({"virtuoso-t", "+foreground", "+configfile", ini.string()},
-                                      folder_ / "server.out", folder_ / "server.err");
+        pid_ =
+            start_process({"virtuoso-t", "+foreground", "+configfile", ini.string()},
+                          {.out_file = folder_ / "server.out", .err_file = folder_ / "server.err"});
     }
     ~LocalVirtuoso() {
-        if (pid_ == 0 || testing::exit_status(pid_)) {
+        if (ended()) {
             return;
         }
         ::kill(logged_pid() > 0 ? logged_pid() : pid_, SIGTERM);
-        testing::wait_process(pid_, std::chrono::seconds(30));
+        wait_process(pid_, std::chrono::seconds(30));
     }
     LocalVirtuoso(const LocalVirtuoso&) = delete;
     LocalVirtuoso& operator=(const LocalVirtuoso&) = delete;
 
     // Waits, at most `startup_limit`, until both the SQL and the HTTP server are online.
     ::testing::AssertionResult ready() {
-        if (pid_ == 0) {
-            return ::testing::AssertionFailure() << "virtuoso-t did not start";
-        }
         const auto deadline = std::chrono::steady_clock::now() + startup_limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (testing::exit_status(pid_)) {
+            if (ended()) {
                 return ::testing::AssertionFailure() << "virtuoso-t ended early: " << log();
             }
             const auto text = log();
@@ -109,14 +107,12 @@ public:
     // Runs one SQL statement through isql-vt, within a minute.
     ::testing::AssertionResult sql(const std::string& statement) {
         const auto out = folder_ / "isql.out";
-        const pid_t pid =
-            testing::start_process({"isql-vt", "127.0.0.1:" + std::to_string(sql_port_), "dba",
-                                    "dba", "exec=" + statement},
-                                   out, folder_ / "isql.err");
-        const auto status =
-            pid ? testing::wait_process(pid, std::chrono::minutes(1)) : std::nullopt;
+        const pid_t pid = start_process({"isql-vt", "127.0.0.1:" + std::to_string(sql_port_), "dba",
+                                         "dba", "exec=" + statement},
+                                        {.out_file = out, .err_file = folder_ / "isql.err"});
+        const auto status = wait_process(pid, std::chrono::minutes(1));
         const auto printed = read_file(out) + read_file(folder_ / "isql.err");
-        if (status != 0 || printed.find("Error") != std::string::npos) {
+        if (!status || !status->succeeded() || printed.find("Error") != std::string::npos) {
             return ::testing::AssertionFailure() << "isql-vt failed: " << printed;
         }
         return ::testing::AssertionSuccess();
@@ -127,6 +123,14 @@ public:
     }
 
 private:
+    // A process is reaped once: its status is kept for every later question.
+    bool ended() {
+        if (!status_) {
+            status_ = exit_status(pid_);
+        }
+        return status_.has_value();
+    }
+
     std::string log() const {
         std::error_code ignored;
         return std::filesystem::exists(folder_ / "server.out", ignored)
@@ -145,6 +149,7 @@ private:
     int sql_port_;
     int http_port_;
     pid_t pid_ = 0;
+    std::optional<ExitStatus> status_;
 };
 
 rdf::ParsedGraph cells() {

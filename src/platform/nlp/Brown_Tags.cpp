@@ -1,7 +1,7 @@
 #include "platform/nlp/Brown_Tags.hpp"
 
 #include "platform/Files.hpp"
-#include "platform/nlp/Ascii.hpp"
+#include "platform/Text.hpp"
 
 #include <algorithm>
 #include <cctype>

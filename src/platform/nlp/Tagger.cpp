@@ -1,7 +1,7 @@
 #include "platform/nlp/Tagger.hpp"
 
 #include "platform/Files.hpp"
-#include "platform/nlp/Ascii.hpp"
+#include "platform/Text.hpp"
 #include "platform/nlp/Brown_Tags.hpp"
 #include "platform/nlp/Language_Data.hpp"
 #include "platform/nlp/WordNet.hpp"

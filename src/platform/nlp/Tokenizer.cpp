@@ -1,5 +1,5 @@
 #include "platform/Regex.hpp"
-#include "platform/nlp/Ascii.hpp"
+#include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
@@ -30,10 +30,6 @@ constexpr std::string_view final_abbreviations[] = {"etc",  "inc", "ltd", "co", 
 
 bool contains(const auto& list, std::string_view word) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 // Closing marks that may follow a sentence's last full stop: quotes and brackets, also the

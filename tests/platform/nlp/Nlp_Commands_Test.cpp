@@ -1,13 +1,9 @@
+#include "Run_Program.hpp"
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace varnelo {
 namespace {
@@ -18,31 +14,9 @@ struct Run {
 };
 
 // Runs varnelo-cli with the arguments, without a shell, and collects its standard output.
-Run run_cli(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), VARNELO_BINARY_DIR "/varnelo-cli");
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    int pipe_ends[2];
-    EXPECT_EQ(pipe(pipe_ends), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    pid_t child = 0;
-    EXPECT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-    Run run;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-        run.out.append(buffer, std::size_t(n));
-    }
-    close(pipe_ends[0]);
-    waitpid(child, &run.status, 0);
-    return run;
+Run run_cli(const std::vector<std::string>& arguments) {
+    const auto result = testing::run_program(VARNELO_BINARY_DIR "/varnelo-cli", arguments);
+    return {result.status.code, result.out};
 }
 
 using json = nlohmann::json;

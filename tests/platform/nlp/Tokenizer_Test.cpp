@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{
             "Is it 5%? Yes -- twice the boys' share...",
             {"Is", "it", "5", "%", "?", "Yes", "--", "twice", "the", "boys", "'", "share", "..."}},
+        // Every ASCII white space separates tokens, the vertical tab and form feed included.
+        TokenCase{"cell\vwall\fgrows\r\nfast", {"cell", "wall", "grows", "fast"}},
         // The full stop of an abbreviation that ends the text stays with it.
         TokenCase{"I live in the U.S.", {"I", "live", "in", "the", "U.S."}}, TokenCase{"", {}}));
 
