@@ -1,7 +1,7 @@
 #include "annotation/Entry_Points.hpp"
 
 #include "analysis/Pos_Grouping.hpp"
-#include "analysis/Text_Pieces.hpp"
+#include "platform/Text.hpp"
 
 namespace varnelo {
 
@@ -32,7 +32,7 @@ std::vector<RelationTriple> relations_from_text(std::string_view input_string) {
 }
 
 std::vector<RelationTriple> relations_from_definitions(const SavedDefinitions& saved) {
-    const std::string joined = text_pieces::join(saved.definitions, " ");
+    const std::string joined = join(saved.definitions, " ");
     return class_subclass(Tagger(joined, joined).groups, saved.by_term);
 }
 

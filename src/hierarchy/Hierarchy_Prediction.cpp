@@ -1,6 +1,5 @@
 #include "hierarchy/Hierarchy_Prediction.hpp"
 
-#include "analysis/Text_Pieces.hpp"
 #include "platform/Regex.hpp"
 #include "platform/Text.hpp"
 
@@ -11,7 +10,6 @@ namespace varnelo {
 
 namespace {
 
-namespace tp = text_pieces;
 using Tokens = std::vector<std::string>;
 
 // The word classes a relation pattern asks about, as bits, so that one look-up answers
@@ -76,17 +74,17 @@ Tokens hearst_tokens(std::string_view text) {
 }
 
 std::string first_word(std::string_view text) {
-    const auto words = tp::split_whitespace(text);
+    const auto words = split_whitespace(text);
     return words.empty() ? "" : words.front();
 }
 
 std::string relation_label(const std::string& copula) {
-    const auto words = tp::split_whitespace(copula);
+    const auto words = split_whitespace(copula);
     return std::find(words.begin(), words.end(), "part") != words.end() ? "part of" : "is";
 }
 
 std::string hyponym_label(const std::string& hyponym, const WordClasses& classes) {
-    for (const auto& word : tp::split_whitespace(hyponym)) {
+    for (const auto& word : split_whitespace(hyponym)) {
         if (classes.is(word, PROPN)) {
             return "instance of";
         }
@@ -172,8 +170,8 @@ std::vector<RelationTriple> text_triples(std::string_view sentence,
         }
         const bool instance = std::any_of(child.begin(), child.end(),
                                           [&](const auto& w) { return classes.is(w, PROPN); });
-        triples.push_back({tp::join(child, " "), instance ? "instance of" : relation_label(copula),
-                           tp::join(parent, " ")});
+        triples.push_back({join(child, " "), instance ? "instance of" : relation_label(copula),
+                           join(parent, " ")});
     }
     return triples;
 }
@@ -195,7 +193,7 @@ std::optional<LabelledParent> dict_parent(std::string_view definition,
         if (tokens.empty()) {
             return std::nullopt;
         }
-        return LabelledParent{relation_label(copula), tp::join(parent_run(tokens, classes), " ")};
+        return LabelledParent{relation_label(copula), join(parent_run(tokens, classes), " ")};
     }
     return std::nullopt;
 }
@@ -235,7 +233,7 @@ std::vector<std::string> split_run(const Tokens& run,
     std::vector<std::string> groups;
     Tokens group;
     const auto flush = [&] {
-        if (auto joined = trim(tp::join(group, " ")); !joined.empty()) {
+        if (auto joined = trim(join(group, " ")); !joined.empty()) {
             groups.push_back(std::move(joined));
         }
         group.clear();
@@ -293,7 +291,7 @@ std::optional<Occurrence> occurrence(const std::string& sentence, const std::str
         return std::nullopt;
     }
     return Occurrence{hearst_tokens(std::string_view(sentence).substr(0, at)),
-                      hearst_tokens(tp::replace_all(sentence.substr(at), pattern, ""))};
+                      hearst_tokens(replace_all(sentence.substr(at), pattern, ""))};
 }
 
 // Each pattern in turn over each sentence in turn, at the pattern's first occurrence.
@@ -313,7 +311,7 @@ void group_1(const std::vector<std::string>& sentences, const WordClasses& class
              std::vector<RelationTriple>& triples) {
     for_each_occurrence(hyponyms_before, sentences, [&](const Occurrence& found) {
         const Tokens run = run_backward(found.before, classes, {","});
-        const std::string hypernym = tp::join(run_forward(found.after, classes, {}), " ");
+        const std::string hypernym = join(run_forward(found.after, classes, {}), " ");
         if (!run.empty() && !hypernym.empty()) {
             append_hyponyms(triples, split_run(run, {","}), hypernym, classes);
         }
@@ -324,7 +322,7 @@ void group_2(const std::vector<std::string>& sentences, const WordClasses& class
              std::vector<RelationTriple>& triples) {
     for_each_occurrence(hypernym_before, sentences, [&](const Occurrence& found) {
         const Tokens run = run_forward(found.after, classes, {",", "and", "or"});
-        const std::string hypernym = tp::join(run_backward(found.before, classes, {}), " ");
+        const std::string hypernym = join(run_backward(found.before, classes, {}), " ");
         if (!hypernym.empty()) {
             append_hyponyms(triples, split_run(run, {",", "and", "or"}), hypernym, classes);
         }
@@ -338,7 +336,7 @@ void pattern_3(const std::vector<std::string>& sentences, const WordClasses& cla
     static const Regex such_as(R"(such\s+((?:\w+\s+)*\w+)\s+as\s+(\w))");
     for (const auto& sentence : sentences) {
         for (const auto& match : such_as.find_all(sentence)) {
-            const std::string hypernym = tp::join(tp::split_whitespace(*match.groups[1]), " ");
+            const std::string hypernym = join(split_whitespace(*match.groups[1]), " ");
             const std::size_t hyponyms_at = match.end - match.groups[2]->size();
             const Tokens run =
                 run_forward(hearst_tokens(std::string_view(sentence).substr(hyponyms_at)), classes,
@@ -349,8 +347,8 @@ void pattern_3(const std::vector<std::string>& sentences, const WordClasses& cla
 }
 
 std::vector<RelationTriple> hearst_triples(std::string_view text, const WordClasses& classes) {
-    const std::string lower = tp::replace_all(to_lower(text), "\n", " ");
-    const auto sentences = tp::split_at(lower, '.');
+    const std::string lower = replace_all(to_lower(text), "\n", " ");
+    const auto sentences = split_at(lower, '.');
     std::vector<RelationTriple> triples;
     group_1(sentences, classes, triples);
     group_2(sentences, classes, triples);
@@ -391,7 +389,7 @@ const std::vector<std::string>& copula_list() {
 std::vector<RelationTriple> class_subclass(const PosGroups& POS_dict, std::string_view text) {
     const WordClasses classes(POS_dict);
     std::vector<RelationTriple> triples;
-    for (const auto& sentence : tp::split_at(text, '.')) {
+    for (const auto& sentence : split_at(text, '.')) {
         for (auto& triple :
              text_triples(trim(without_brackets(sentence)), copula_list(), classes)) {
             if (complete(triple)) {

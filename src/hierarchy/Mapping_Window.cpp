@@ -23,8 +23,6 @@ namespace varnelo {
 
 namespace {
 
-const std::filesystem::path dictionaries_folder = "Dictionaries";
-
 // Grid columns of the mapping table.
 enum Column {
     child_column = 0,

@@ -3,6 +3,7 @@
 #include "gui/File_Dialog.hpp"
 #include "gui/Notices.hpp"
 #include "gui/Tk_Style.hpp"
+#include "platform/Files.hpp"
 #include "platform/Handler.hpp"
 
 #include <QAction>
@@ -179,7 +180,7 @@ void downloading_new(const std::vector<RelationTriple>& selection) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    write_new_relations(selection, "Results", local);
+    write_new_relations(selection, results_folder, local);
     popup("downloaded");
 }
 
