@@ -1,5 +1,6 @@
 #include "hierarchy/Tree_Creation.hpp"
 
+#include "analysis/collocations.hpp"
 #include "platform/Csv.hpp"
 #include "platform/Files.hpp"
 #include "platform/Text.hpp"
@@ -95,6 +96,17 @@ bool append_relations(const std::vector<RelationTriple>& selection,
     rows.insert(rows.end(), old_rows.begin(), old_rows.end());
     write_file_atomically(file, relations_csv(rows));
     return true;
+}
+
+ParentExploration parent_exploration(const std::vector<std::string>& parents,
+                                     std::ostream& diagnostics) {
+    auto [words, counts] = iteration(parents);
+    diagnostics << "Parent candidates: " << join(words, ", ") << '\n';
+    diagnostics << "Parent counts: " << to_json(counts).dump() << '\n';
+    for (const auto& word : words) {
+        counts[word] = 1;
+    }
+    return {words, std::move(counts), join(words, " ")};
 }
 
 std::vector<MappingRow> map_relations(const std::vector<RelationTriple>& relations,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/Pos_Grouping.hpp"
 #include "platform/Table_Reader.hpp"
 #include "resources/Base_Selection.hpp"
 #include "resources/Class_Hierarchy.hpp"
@@ -44,6 +45,18 @@ std::filesystem::path write_new_relations(const std::vector<RelationTriple>& sel
 // "Relation", "Parent".
 bool append_relations(const std::vector<RelationTriple>& selection,
                       const std::filesystem::path& file);
+
+// What the term exploration window receives for the parents of selected relations.
+struct ParentExploration {
+    std::vector<std::string> terms; // candidate classes, then relations, then instances
+    OccurrenceCounts counts;        // every candidate counted once, other words as in the text
+    std::string text;               // the candidates joined by blanks
+};
+
+// Phrase building over the parent terms taken as sentences of one text (repeated parents
+// repeated); the candidates and counts are written to `diagnostics`.
+ParentExploration parent_exploration(const std::vector<std::string>& parents,
+                                     std::ostream& diagnostics = std::cout);
 
 // One term of a mapping row: lower-cased and trimmed, with the ancestry line (shifted form) of
 // the thing whose first label it is, when one is found.

@@ -2,6 +2,7 @@
 #include "Temp_Folder.hpp"
 #include "hierarchy/Tree_Creation.hpp"
 #include "platform/Files.hpp"
+#include "platform/Text.hpp"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -104,6 +105,23 @@ TEST(MapRelations, EachResourceThatKnowsATermGivesARow) {
               (std::vector<std::string>{"nucleus", "organelle", "structure", "cell"}));
     EXPECT_EQ(nucleus.child.line->first_key, 1);
     EXPECT_TRUE(map_relations({}, selected, lines).empty());
+}
+
+TEST(ParentExploration, CandidatesCountOnceAndRepeatedParentsCountTwice) {
+    std::ostringstream diagnostics;
+    const auto found =
+        parent_exploration({"domestic animal", "plant cell", "plant cell"}, diagnostics);
+    ASSERT_FALSE(found.terms.empty()) << diagnostics.str();
+    for (const auto& term : found.terms) {
+        EXPECT_EQ(found.counts.at(term), 1u) << term;
+    }
+    EXPECT_EQ(found.text, join(found.terms, " "));
+    for (const auto& [word, count] : found.counts) {
+        if (std::find(found.terms.begin(), found.terms.end(), word) == found.terms.end()) {
+            EXPECT_EQ(count, word == "plant" || word == "cell" ? 2u : 1u) << word;
+        }
+    }
+    EXPECT_NE(diagnostics.str().find("Parent candidates: "), std::string::npos);
 }
 
 } // namespace
