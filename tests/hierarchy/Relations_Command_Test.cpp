@@ -20,14 +20,14 @@ TEST(CliRelations, TextAndDefinitions) {
                                                  "Ribosome,A ribosome is a small particle.,1,\n"
                                                  "Nucleus,,1,\n");
     const auto text = run_program(VARNELO_CLI, {"relations", "text.txt"}, workdir.path());
-    ASSERT_EQ(text.exit_code, 0) << text.err;
+    ASSERT_EQ(text.status.code, 0) << text.err;
     EXPECT_EQ(ordered_json::parse(text.out),
               ordered_json::parse(R"([["mitochondria", "is", "organelles"],
                                       ["ribosomes", "is", "organelles"]])"));
 
     const auto saved =
         run_program(VARNELO_CLI, {"relations", "--definitions", "terms.csv"}, workdir.path());
-    ASSERT_EQ(saved.exit_code, 0) << saved.err;
+    ASSERT_EQ(saved.status.code, 0) << saved.err;
     EXPECT_EQ(ordered_json::parse(saved.out),
               ordered_json::parse(R"([["Ribosome", "is", "small particle"]])"));
 }
@@ -37,7 +37,7 @@ TEST(CliRelations, ATableWithoutDefinitionsFails) {
     write_file_atomically(workdir / "terms.txt", "Things,Definition\ncell,a unit\n");
     const auto r =
         run_program(VARNELO_CLI, {"relations", "--definitions", "terms.txt"}, workdir.path());
-    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.status.code, 0);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("terms.txt: no \"Definition\" column"), std::string::npos) << r.err;
 }
@@ -49,7 +49,7 @@ TEST(CliMap, RowsOfTheMappingWindow) {
     const auto r = run_program(
         VARNELO_CLI, {"map", "--dict", "zoo (2).json", "--dict", "bio (4).json", "relations.csv"},
         workdir.path());
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_EQ(ordered_json::parse(r.out), ordered_json::parse(R"([
         {"child": {"term": "cell", "found": true, "iri": "http://zoo#Cell"}, "relation": "part of",
          "parent": {"term": "tissue", "found": false, "iri": null}, "kg": "zoo "},
