@@ -26,6 +26,8 @@ std::string read_text(const std::string& path);
 void add_define_command(CLI::App& app);
 void add_import_command(CLI::App& app);
 void add_cluster_command(CLI::App& app);
+void add_relations_command(CLI::App& app);
+void add_map_command(CLI::App& app);
 
 inline void print_json(const ordered_json& value) {
     std::cout << value.dump(2) << '\n';

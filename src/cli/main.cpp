@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     varnelo::cli::add_define_command(app);
     varnelo::cli::add_import_command(app);
     varnelo::cli::add_cluster_command(app);
+    varnelo::cli::add_relations_command(app);
+    varnelo::cli::add_map_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

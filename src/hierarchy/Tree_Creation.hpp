@@ -1,9 +1,14 @@
 #pragma once
 
+#include "analysis/Pos_Grouping.hpp"
 #include "platform/Table_Reader.hpp"
+#include "resources/Base_Selection.hpp"
+#include "resources/Class_Hierarchy.hpp"
 
 #include <ctime>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +45,43 @@ std::filesystem::path write_new_relations(const std::vector<RelationTriple>& sel
 // "Relation", "Parent".
 bool append_relations(const std::vector<RelationTriple>& selection,
                       const std::filesystem::path& file);
+
+// What the term exploration window receives for the parents of selected relations.
+struct ParentExploration {
+    std::vector<std::string> terms; // candidate classes, then relations, then instances
+    OccurrenceCounts counts;        // every candidate counted once, other words as in the text
+    std::string text;               // the candidates joined by blanks
+};
+
+// Phrase building over the parent terms taken as sentences of one text (repeated parents
+// repeated); the candidates and counts are written to `diagnostics`.
+ParentExploration parent_exploration(const std::vector<std::string>& parents,
+                                     std::ostream& diagnostics = std::cout);
+
+// One term of a mapping row: lower-cased and trimmed, with the ancestry line (shifted form) of
+// the thing whose first label it is, when one is found.
+struct MappedTerm {
+    std::string term;
+    std::optional<AncestryLine> line;
+
+    const std::string& iri() const { return line->uri.front(); }
+};
+
+// One row of the mapping table. A relation whose terms no selected resource knows gives one row
+// with `kg` "None"; otherwise each selected resource that knows one of its terms gives a row,
+// in selection order.
+struct MappingRow {
+    MappedTerm child;
+    std::string relation;
+    MappedTerm parent;
+    std::string kg; // the resource name up to its "(", or "None"
+};
+
+// Looks up the child and parent of every relation among the things of the selected resources.
+// A term is found only where it equals a thing's first label; the ancestry lines are written to
+// `diagnostics`.
+std::vector<MappingRow> map_relations(const std::vector<RelationTriple>& relations,
+                                      const SelectedBases& selected,
+                                      std::ostream& diagnostics = std::cout);
 
 } // namespace varnelo

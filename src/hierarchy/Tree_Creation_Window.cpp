@@ -3,6 +3,7 @@
 #include "gui/File_Dialog.hpp"
 #include "gui/Notices.hpp"
 #include "gui/Tk_Style.hpp"
+#include "platform/Files.hpp"
 #include "platform/Handler.hpp"
 
 #include <QAction>
@@ -61,6 +62,14 @@ void select_for_download(RelationTable& table) {
             ->findChild<QLabel*>("message")
             ->setContentsMargins(20, 0, 20, 0);
     }
+}
+
+// The selection, with the focused row added when it is not in it yet.
+const std::vector<RelationTriple>& with_focused_row(RelationTable& table) {
+    if (const auto row = focused_row(table)) {
+        add_to_selection(table, *row);
+    }
+    return table.selection;
 }
 
 QTreeWidget* relation_tree(QWidget* parent, const std::vector<RelationTriple>& relations) {
@@ -153,6 +162,10 @@ QMainWindow* Make_Table(const std::vector<RelationTriple>& relations) {
     QObject::connect(select, &QPushButton::clicked, window, [table] {
         run_handler("Select for Download", [&] { select_for_download(*table); });
     });
+    auto* map = table_button(central, column, "map", "Map to Knowledge Resource");
+    QObject::connect(map, &QPushButton::clicked, window, [table] {
+        run_handler("Map_Table", [&] { Map_Table(with_focused_row(*table)); });
+    });
     column->addStretch(1);
 
     build_menu(table);
@@ -167,7 +180,7 @@ void downloading_new(const std::vector<RelationTriple>& selection) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    write_new_relations(selection, "Results", local);
+    write_new_relations(selection, results_folder, local);
     popup("downloaded");
 }
 

@@ -29,4 +29,13 @@ void downloading_old(const std::vector<RelationTriple>& selection, QWidget* owne
 // The self-closing "info" notice.
 void popup(const QString& message);
 
+// The mapping window: a check-list of the dictionaries and, on "Create Map", the table of where
+// the relations' terms stand in the ticked resources. Returns the window.
+QWidget* Map_Table(const std::vector<RelationTriple>& relations);
+
+// Draws the mapping table of the ticked dictionaries into the mapping window, in place of an
+// earlier one; with nothing ticked, a warning instead.
+void Map(const std::vector<int>& check, const std::vector<std::string>& users,
+         const std::vector<RelationTriple>& relations, QWidget* root);
+
 } // namespace varnelo

@@ -1,5 +1,7 @@
 #include "resources/Base_Selection.hpp"
 
+#include <system_error>
+
 namespace varnelo {
 
 std::vector<std::string> Select(const std::vector<int>& check,
@@ -11,6 +13,18 @@ std::vector<std::string> Select(const std::vector<int>& check,
         }
     }
     return selected;
+}
+
+void delete_dictionaries(const std::vector<std::string>& names, const std::filesystem::path& folder,
+                         std::ostream& errors) {
+    for (const auto& name : names) {
+        std::error_code error;
+        std::filesystem::remove(folder / name, error);
+        if (error) {
+            errors << "Delete: " << (folder / name).string() << ": " << error.message()
+                   << std::endl;
+        }
+    }
 }
 
 SelectedBases choose_dict(const std::vector<std::string>& selected_bases,

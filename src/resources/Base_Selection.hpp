@@ -22,6 +22,12 @@ struct SelectedBases {
 std::vector<std::string> Select(const std::vector<int>& check,
                                 const std::vector<std::string>& users);
 
+// Deletes the named files of `folder` without asking. A file that cannot be removed is reported
+// to `errors` and does not keep the others from going.
+void delete_dictionaries(const std::vector<std::string>& names,
+                         const std::filesystem::path& folder = "Dictionaries",
+                         std::ostream& errors = std::cerr);
+
 // Loads the named files of `folder` in order, writing "Bases Selected:  <resource name>" for
 // each to `progress`. Any file that cannot be read, is not JSON or lacks "PREFIX" fails the
 // whole call.

@@ -1,6 +1,7 @@
 #include "shell/GUI_functions.hpp"
 
 #include "annotation/Annotation_Window.hpp"
+#include "annotation/Entry_Points_Window.hpp"
 #include "clustering/Clustering_Window.hpp"
 #include "documents/Document_Import_Window.hpp"
 #include "gui/Placeholder.hpp"
@@ -11,6 +12,7 @@
 #include "platform/Text.hpp"
 #include "query/SPARQL_Window.hpp"
 #include "resources/Base_Addition_Window.hpp"
+#include "resources/Base_Selection.hpp"
 #include "resources/Resource_Dictionary.hpp"
 
 #include <QAction>
@@ -23,8 +25,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <filesystem>
-#include <iostream>
-#include <system_error>
+#include <functional>
 
 namespace varnelo {
 
@@ -100,6 +101,36 @@ void build_menu_bar(MainWindow& main) {
             main.menu_entries[entry] = action;
         }
     }
+}
+
+void connect_entry(MainWindow& main, const char* entry, const std::function<void()>& handler) {
+    QObject::connect(main.menu_entries.at(entry), &QAction::triggered, main.window,
+                     [entry, handler] { run_handler(entry, handler); });
+}
+
+void connect_menu_entries(MainWindow& main) {
+    using TextEntry = void (*)(QTextEdit*, QMainWindow*, const std::vector<int>&,
+                               const std::vector<std::string>&);
+    for (const auto& [label, entry] : std::initializer_list<std::pair<const char*, TextEntry>>{
+             {"Annotate Text", annotate},
+             {"POS of Terms", POS},
+             {"Extract Classes", class_show},
+             {"Extract Relations", relation_show},
+             {"Extract Instances", instance_show}}) {
+        connect_entry(main, label, [&main, entry] {
+            entry(main.text_box, main.window, main.check(), main.users);
+        });
+    }
+    connect_entry(main, "Discover Class/Instance Hierarchy from text", [&main] {
+        Hierarchy_from_Text(main.text_box, main.window, main.check(), main.users);
+    });
+    connect_entry(main, "Discover Class/Instance Hierarchy from Saved Definitions CSV",
+                  Hierarchy_from_CSV_definitions);
+    connect_entry(main, "Visualize & Explore triples from CSV", Hierarchy_from_CSV_triples);
+    connect_entry(main, "Cluster Terms from Saved Definitions CSV",
+                  Clustering_Terms_from_Definition);
+    connect_entry(main, "Mapping from CSV", Map_Classes);
+    connect_entry(main, "SPARQL Query", [] { Query_Engine(); });
 }
 
 // Lists Dictionaries, creating it when missing, so a new user sees an empty list, not an error.
@@ -194,21 +225,15 @@ MainWindow* Annotator_window() {
     grid->setColumnStretch(100, 1);
 
     build_menu_bar(main);
+    connect_menu_entries(main);
 
     // The text box must not take the focus by itself when the window opens: its first focus-in
     // would wipe the placeholder before the user ever touched it.
     central->setFocusPolicy(Qt::ClickFocus);
     central->setFocus();
 
-    QObject::connect(main.menu_entries.at("Cluster Terms from Saved Definitions CSV"),
-                     &QAction::triggered, window, [] {
-                         run_handler("Cluster Terms from Saved Definitions CSV",
-                                     [] { Clustering_Terms_from_Definition(); });
-                     });
     QObject::connect(main.add_new, &QPushButton::clicked, window,
                      [&main] { run_handler("Add", [&main] { Add(main.window); }); });
-    QObject::connect(main.menu_entries.at("SPARQL Query"), &QAction::triggered, window,
-                     [] { run_handler("Query_Interface", [] { Query_Engine(); }); });
     QObject::connect(main.delete_button, &QPushButton::clicked, window,
                      [&main] { run_handler("Delete", [&main] { Delete(main); }); });
     QObject::connect(main.upload_text, &QPushButton::clicked, window, [&main] {
@@ -219,40 +244,12 @@ MainWindow* Annotator_window() {
                          [&main] { run_handler("Restart", [&main] { Restart(main); }); });
     }
 
-    using Entry = void (*)(QTextEdit*, QMainWindow*, const std::vector<int>&,
-                           const std::vector<std::string>&);
-    for (const auto& [label, entry] : std::initializer_list<std::pair<const char*, Entry>>{
-             {"Annotate Text", annotate},
-             {"POS of Terms", POS},
-             {"Extract Classes", class_show},
-             {"Extract Relations", relation_show},
-             {"Extract Instances", instance_show}}) {
-        QObject::connect(main.menu_entries.at(label), &QAction::triggered, window,
-                         [&main, label, entry] {
-                             run_handler(label, [&main, entry] {
-                                 entry(main.text_box, main.window, main.check(), main.users);
-                             });
-                         });
-    }
-
     window->show();
     return &main;
 }
 
 MainWindow* Delete(MainWindow& main) {
-    const auto check = main.check();
-    for (std::size_t i = 0; i < check.size(); ++i) {
-        if (check[i] != 1) {
-            continue;
-        }
-        // One file that is already gone must not keep the others from being removed.
-        std::error_code error;
-        std::filesystem::remove(dictionaries_folder / main.users[i], error);
-        if (error) {
-            std::cerr << "Delete: " << (dictionaries_folder / main.users[i]).string() << ": "
-                      << error.message() << std::endl;
-        }
-    }
+    delete_dictionaries(Select(main.check(), main.users), dictionaries_folder);
     return Restart(main);
 }
 

@@ -1,8 +1,11 @@
+#include "Mapping_Fixture.hpp"
 #include "Temp_Folder.hpp"
 #include "hierarchy/Tree_Creation.hpp"
 #include "platform/Files.hpp"
+#include "platform/Text.hpp"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace varnelo {
 namespace {
@@ -69,6 +72,56 @@ TEST(RelationsCsv, RowsOfATableTakeTheirFirstThreeCells) {
     table.columns = {"only"};
     table.rows = {{{TableCell::Kind::text, "cell", 0}}};
     EXPECT_EQ(relation_rows(table), (std::vector<RelationTriple>{{"cell", "", ""}}));
+}
+
+// What a mapping row shows: the found terms with their IRIs, plain terms as they are.
+std::vector<std::string> shown(const MappingRow& row) {
+    const auto term = [](const MappedTerm& t) {
+        return t.line ? "[" + t.term + "] " + t.iri() : t.term;
+    };
+    return {term(row.child), row.relation, term(row.parent), row.kg};
+}
+
+TEST(MapRelations, EachResourceThatKnowsATermGivesARow) {
+    TempFolder folder;
+    testing::write_mapping_dictionaries(folder / "Dictionaries");
+    std::ostringstream progress;
+    const auto selected =
+        choose_dict({"bio (4).json", "zoo (2).json"}, folder / "Dictionaries", progress);
+    std::ostringstream lines;
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : map_relations(testing::mapping_relations, selected, lines)) {
+        rows.push_back(shown(row));
+    }
+    const std::vector<std::vector<std::string>> expected{
+        {"[cell] http://bio#Cell", "part of", "tissue", "bio "},
+        {"[cell] http://zoo#Cell", "part of", "tissue", "zoo "},
+        {"dog", "is", "beast", "None"},
+        {"[nucleus] http://bio#Nucleus", "is", "[organelle] http://bio#Organelle", "bio "}};
+    EXPECT_EQ(rows, expected);
+
+    const auto nucleus = map_relations({{"Nucleus", "is", "x"}}, selected, lines).front();
+    EXPECT_EQ(nucleus.child.line->labels,
+              (std::vector<std::string>{"nucleus", "organelle", "structure", "cell"}));
+    EXPECT_EQ(nucleus.child.line->first_key, 1);
+    EXPECT_TRUE(map_relations({}, selected, lines).empty());
+}
+
+TEST(ParentExploration, CandidatesCountOnceAndRepeatedParentsCountTwice) {
+    std::ostringstream diagnostics;
+    const auto found =
+        parent_exploration({"domestic animal", "plant cell", "plant cell"}, diagnostics);
+    ASSERT_FALSE(found.terms.empty()) << diagnostics.str();
+    for (const auto& term : found.terms) {
+        EXPECT_EQ(found.counts.at(term), 1u) << term;
+    }
+    EXPECT_EQ(found.text, join(found.terms, " "));
+    for (const auto& [word, count] : found.counts) {
+        if (std::find(found.terms.begin(), found.terms.end(), word) == found.terms.end()) {
+            EXPECT_EQ(count, word == "plant" || word == "cell" ? 2u : 1u) << word;
+        }
+    }
+    EXPECT_NE(diagnostics.str().find("Parent candidates: "), std::string::npos);
 }
 
 } // namespace

@@ -111,6 +111,25 @@ TEST_F(RelationTableWindow, DownloadToExistingCsvChecksTheHeading) {
               QStringList{"CSV file not properly formatted!!!"});
 }
 
+TEST_F(RelationTableWindow, MappingTakesTheFocusedRowIntoTheSelectionQuietly) {
+    click_row(1);
+    press("map");
+    EXPECT_TRUE(windows_titled("info").isEmpty());
+    QWidget* mapping = nullptr;
+    for (auto* w : windows_titled("Varnelo")) {
+        if (w->findChild<QPushButton*>("create_map") != nullptr) {
+            mapping = w;
+        }
+    }
+    ASSERT_NE(mapping, nullptr) << "no mapping window";
+    EXPECT_TRUE(label_texts(mapping).contains("Mapping with Knowledge Resources"));
+
+    press("select");
+    EXPECT_EQ(windows_titled("Warning!").size(), 1) << "the mapped row is in the selection";
+    choose("download_new");
+    EXPECT_EQ(downloaded(), "Child,Relation,Parent\ncell wall,part of,plant cell\n");
+}
+
 TEST_F(RelationTableWindow, ExitClosesOnlyThisWindow) {
     QMainWindow* other = Make_Table({});
     choose("exit");
