@@ -36,7 +36,7 @@ std::string without_label_characters(std::string_view label) {
 }
 
 void test_label(std::string_view raw_label, const std::string& uri, const ThingRecord& thing,
-                const ThingMap& base, const std::string& text, MatchMap& exact) {
+                const ThingMap& base, const SearchText& text, MatchMap& exact) {
     std::string label = without_label_characters(raw_label);
     for (const auto mark : mark_list) {
         if (label.find(mark) == std::string::npos) {
@@ -46,7 +46,7 @@ void test_label(std::string_view raw_label, const std::string& uri, const ThingR
         if (label.empty()) {
             continue;
         }
-        if (const auto token = string_found(label, text)) {
+        if (const auto token = string_found(SearchTerm(label), text)) {
             auto record = match_record(uri, thing, base);
             if (!exact.contains(*token)) {
                 exact.emplace(*token, std::move(record));
@@ -65,7 +65,7 @@ ExactMatchResult exact_matches(std::string_view input_string, const ThingMap& ba
     for (auto& token : tokens) {
         token = without_marks_held(token);
     }
-    const auto text = join(tokens, " ");
+    const SearchText text(join(tokens, " "));
 
     ExactMatchResult result;
     for (const auto& [uri, thing] : base) {
@@ -115,6 +115,13 @@ PartialMatches similar_words(std::string_view unmatched, const ThingMap& base,
     constexpr std::string_view digits = "0123456789";
     constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz";
 
+    // Every label lowered once, as a search over many candidates would.
+    std::vector<std::string> uris;
+    std::vector<std::vector<SearchText>> things;
+    for (const auto& [uri, thing] : base) {
+        uris.push_back(uri);
+        things.emplace_back(thing.words.begin(), thing.words.end());
+    }
     PartialMatches by_word;
     for (const auto& word : split_at(remove_ascii_punctuation(unmatched, false), ' ')) {
         if (nlp::is_stopword(word) || digits.find(word) != std::string_view::npos) {
@@ -126,10 +133,11 @@ PartialMatches similar_words(std::string_view unmatched, const ThingMap& base,
                               synset.lemma_names.end());
         }
         for (const auto& candidate : candidates) {
-            for (const auto& [uri, thing] : base) {
-                for (const auto& label : thing.words) {
-                    if (string_found(candidate, label)) {
-                        by_word[word].emplace_back(label, uri);
+            const SearchTerm term(candidate);
+            for (std::size_t t = 0; t < things.size(); ++t) {
+                for (std::size_t l = 0; l < things[t].size(); ++l) {
+                    if (string_found(term, things[t][l])) {
+                        by_word[word].emplace_back(things[t][l].original, uris[t]);
                         break;
                     }
                 }
