@@ -1,5 +1,5 @@
-// Exact matching and the whole analysis over synthetic dictionaries and texts: the cost grows
-// with labels times text length, since every label test scans the whole text.
+// Exact matching and the whole analysis over synthetic dictionaries and texts, at growing
+// numbers of labels and words of text.
 
 #include "analysis/All_functions.hpp"
 

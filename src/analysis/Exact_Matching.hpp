@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace varnelo {
@@ -47,6 +48,21 @@ struct SearchTerm {
     std::optional<std::string> lower_plural; // none when the last word is empty
 };
 
+// The lower-cased term with its last word put in the plural; none when the last word is empty.
+std::optional<std::string> lower_plural_of(std::string_view term);
+
+// A maximal run of word characters, as a byte range.
+struct WordRun {
+    std::size_t begin;
+    std::size_t end;
+};
+std::vector<WordRun> word_runs(std::string_view text);
+std::optional<WordRun> first_word_run(std::string_view text);
+
+// The first word of the term and of its plural, lower-cased: wherever either occurs as whole
+// words, that word stands as a whole word. None when one of them has no word character.
+std::optional<std::vector<std::string_view>> first_words(const SearchTerm& term);
+
 // `string1` as whole words in `string2`, ignoring case, or its last word in the plural. Gives
 // the piece of `string2` at the first plain occurrence of what was found, or nothing.
 std::optional<std::string> string_found(std::string_view string1, std::string_view string2);
@@ -63,6 +79,28 @@ struct TextSpan {
 // Where `string_found` finds its term as whole words: the first such occurrence of the term, else
 // of its plural. Unlike the first plain occurrence, this is the place the whole-word test saw.
 std::optional<TextSpan> whole_words_span(const SearchTerm& string1, const SearchText& string2);
+
+// A text with the places of each of its lower-cased words. Wherever a term occurs as whole
+// words, its first word is a whole word of the text, so a term is only compared at the places
+// of that word instead of by a scan of the whole text.
+class IndexedText {
+public:
+    explicit IndexedText(std::string_view text);
+    IndexedText(const IndexedText&) = delete;
+    IndexedText& operator=(const IndexedText&) = delete;
+
+    // The result of string_found(term, text); the plural is formed only when it is needed.
+    std::optional<std::string> find(std::string_view term);
+
+private:
+    std::optional<std::size_t> whole_word_position(std::string_view lower_term) const;
+    std::string piece_at_first_occurrence(const std::string& lower_term, std::size_t whole_word);
+
+    SearchText text_;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> places_;
+    // Labels repeat across things and resources; the first plain occurrence is found once.
+    std::unordered_map<std::string, std::size_t> first_plain_;
+};
 
 // `words`[0] of the type's record, or the local name of a URI the selection does not hold.
 MatchRecord match_record(const std::string& uri, const ThingRecord& thing, const ThingMap& base);

@@ -5,7 +5,9 @@
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace varnelo {
@@ -39,17 +41,82 @@ struct ThingLabels {
     std::vector<SearchText> texts;
 };
 
+struct LabelPlace {
+    std::size_t thing;
+    std::size_t label;
+    auto operator<=>(const LabelPlace&) const = default;
+};
+
+// Each lower-cased word of the labels to the labels holding it, in thing and label order. A
+// candidate found in a label as whole words has its first word among the label's words.
+class LabelIndex {
+public:
+    explicit LabelIndex(const std::vector<ThingLabels>& things) {
+        for (std::size_t t = 0; t < things.size(); ++t) {
+            for (std::size_t l = 0; l < things[t].texts.size(); ++l) {
+                const std::string_view lower = things[t].texts[l].lower;
+                for (const auto run : word_runs(lower)) {
+                    auto& list = places_[lower.substr(run.begin, run.end - run.begin)];
+                    if (list.empty() || list.back() != LabelPlace{t, l}) {
+                        list.push_back({t, l});
+                    }
+                }
+            }
+        }
+    }
+
+    // The labels that may hold the term or its plural, in order; none for a term without a word
+    // character, which any label may hold.
+    std::optional<std::vector<LabelPlace>> possible(const SearchTerm& term) const {
+        const auto words = first_words(term);
+        if (!words) {
+            return std::nullopt;
+        }
+        std::vector<LabelPlace> out;
+        for (const auto word : *words) {
+            if (const auto it = places_.find(word); it != places_.end()) {
+                std::vector<LabelPlace> merged;
+                std::merge(out.begin(), out.end(), it->second.begin(), it->second.end(),
+                           std::back_inserter(merged));
+                out = std::move(merged);
+            }
+        }
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+private:
+    std::unordered_map<std::string_view, std::vector<LabelPlace>> places_;
+};
+
+std::vector<LabelPlace> every_label(const std::vector<ThingLabels>& things) {
+    std::vector<LabelPlace> out;
+    for (std::size_t t = 0; t < things.size(); ++t) {
+        for (std::size_t l = 0; l < things[t].texts.size(); ++l) {
+            out.push_back({t, l});
+        }
+    }
+    return out;
+}
+
+// For each thing in order, its first label that holds a candidate.
 std::vector<LabelUri> labels_holding(const std::string& word,
-                                     const std::vector<ThingLabels>& things) {
+                                     const std::vector<ThingLabels>& things,
+                                     const LabelIndex& index) {
     std::vector<LabelUri> pairs;
     for (const auto& candidate : candidates_of(word)) {
         const SearchTerm term(candidate);
-        for (const auto& thing : things) {
-            for (std::size_t i = 0; i < thing.texts.size(); ++i) {
-                if (string_found(term, thing.texts[i])) {
-                    pairs.emplace_back((*thing.words)[i], *thing.uri);
-                    break;
-                }
+        auto places = index.possible(term);
+        if (!places) {
+            places = every_label(things);
+        }
+        std::size_t found_in = things.size();
+        for (const auto& place : *places) {
+            if (place.thing != found_in &&
+                string_found(term, things[place.thing].texts[place.label])) {
+                pairs.emplace_back((*things[place.thing].words)[place.label],
+                                   *things[place.thing].uri);
+                found_in = place.thing;
             }
         }
     }
@@ -117,6 +184,8 @@ PartialMatches similar_words(std::string_view unmatched, const ThingMap& base,
         things.push_back(std::move(labels));
     }
 
+    const LabelIndex index(things);
+
     // A repeated word finds the same pairs again, which the final reduction would drop anyway.
     PartialMatches by_word;
     std::unordered_set<std::string> searched;
@@ -124,7 +193,7 @@ PartialMatches similar_words(std::string_view unmatched, const ThingMap& base,
         if (!searched.insert(word).second) {
             continue;
         }
-        auto pairs = labels_holding(word, things);
+        auto pairs = labels_holding(word, things, index);
         if (!pairs.empty()) {
             by_word.emplace(word, std::move(pairs));
         }
