@@ -54,15 +54,6 @@ bool is_one_of(const std::string& word, std::initializer_list<std::string_view> 
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::string trim(std::string_view s) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(s.substr(first, s.find_last_not_of(blanks) - first + 1));
-}
-
 Tokens copula_tokens(std::string_view text) {
     static const Regex tokens(R"([\w'-]+|[,])");
     return tokens.find_all_text(text);
