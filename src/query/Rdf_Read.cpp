@@ -3,7 +3,9 @@
 #include "query/Rdf_IO.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <memory>
 #include <raptor2.h>
 
@@ -34,7 +36,10 @@ Term to_term(const raptor_term* t) {
         if (datatype == "http://www.w3.org/2001/XMLSchema#string") {
             datatype.clear();
         }
-        std::string language = lit.language ? reinterpret_cast<const char*>(lit.language) : "";
+        std::string language =
+            lit.language
+                ? std::string(reinterpret_cast<const char*>(lit.language), lit.language_len)
+                : std::string();
         return Term::literal(reinterpret_cast<const char*>(lit.string), std::move(datatype),
                              std::move(language));
     }
@@ -103,8 +108,119 @@ void locate_xml_error(std::string_view text, ReadState& state) {
     }
 }
 
+// raptor keeps a language tag's length in one byte and overruns its buffers on a longer tag,
+// so such a tag must not reach it. In RDF/XML the tag is the quoted value after "xml:lang" (an
+// attribute or a DTD default); an entity reference there could expand to any length. In Turtle
+// it follows the closing quote of a literal.
+void refuse_long_language_tags(std::string_view text, Syntax syntax,
+                               const std::string& source_name) {
+    const auto refuse = [&](std::size_t at, const std::string& what) {
+        const auto line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+        throw ParseError(source_name + ": not valid " +
+                         (syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle") + " at line " +
+                         std::to_string(line) + ": " + what);
+    };
+    const auto too_long =
+        "a language tag longer than " + std::to_string(max_language_tag) + " characters";
+    if (syntax == Syntax::RdfXml) {
+        for (auto at = text.find("xml:lang"); at != std::string_view::npos;
+             at = text.find("xml:lang", at + 1)) {
+            // xml:lang="…", or in the DTD xml:lang CDATA "…" (or #FIXED "…").
+            const auto skip = [&](std::size_t from, std::string_view word) {
+                from = std::min(text.find_first_not_of(" \t\r\n", from), text.size());
+                return text.substr(from).starts_with(word) ? from + word.size()
+                                                           : std::string_view::npos;
+            };
+            auto open = skip(at + 8, "=");
+            if (open == std::string_view::npos) {
+                open = skip(at + 8, "CDATA");
+                if (open != std::string_view::npos &&
+                    skip(open, "#FIXED") != std::string_view::npos) {
+                    open = skip(open, "#FIXED");
+                }
+            }
+            if (open == std::string_view::npos) {
+                continue;
+            }
+            open = std::min(text.find_first_not_of(" \t\r\n", open), text.size());
+            if (open == text.size() || (text[open] != '"' && text[open] != '\'')) {
+                continue;
+            }
+            const auto close = text.find(text[open], open + 1);
+            const auto value =
+                text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
+                                                                      : close - open - 1);
+            if (value.size() > max_language_tag) {
+                refuse(at, too_long);
+            }
+            if (value.find('&') != std::string_view::npos) {
+                refuse(at, "a language tag written with an entity reference");
+            }
+        }
+        return;
+    }
+    for (auto at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+        if (at == 0 || (text[at - 1] != '"' && text[at - 1] != '\'')) {
+            continue;
+        }
+        const auto end = text.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-", at + 1);
+        const auto length = (end == std::string_view::npos ? text.size() : end) - at - 1;
+        if (length > max_language_tag) {
+            refuse(at, too_long);
+        }
+    }
+}
+
+// raptor expands entities without the XML parser's guard against amplification, so a small
+// file that uses a large entity many times would grow to gigabytes. The XML parser alone, with
+// its own limits (as the dictionary conversion uses them) and no tree built, finds such a file
+// before raptor sees it.
+void refuse_entity_amplification(std::string_view text, const std::string& source_name) {
+    if (text.find("<!ENTITY") == std::string_view::npos) {
+        return;
+    }
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+        throw ParseError(source_name + ": too large to read as XML");
+    }
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), &xmlFreeParserCtxt);
+    if (!context) {
+        throw ParseError("cannot start the XML reader for " + source_name);
+    }
+    // Declarations and entities as usual; elements, text and the rest go nowhere.
+    xmlSAXHandler& sax = *context->sax;
+    sax.startElementNs = nullptr;
+    sax.endElementNs = nullptr;
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
+    xmlCtxtUseOptions(context.get(),
+                      XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlParseDocument(context.get());
+    const bool amplified = context->errNo == XML_ERR_ENTITY_LOOP;
+    const int line = context->input ? context->input->line : 0;
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
+    if (amplified) {
+        throw ParseError(source_name + ": not valid RDF/XML at line " + std::to_string(line) +
+                         ": its entities expand to far more text than the file holds");
+    }
+}
+
 ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_iri,
                   const std::string& source_name) {
+    refuse_long_language_tags(text, syntax, source_name);
+    if (syntax == Syntax::RdfXml) {
+        refuse_entity_amplification(text, source_name);
+    }
     RaptorWorld world(raptor_new_world());
     if (!world || raptor_world_open(world.get()) != 0) {
         throw ParseError("cannot start the RDF reader for " + source_name);
