@@ -82,7 +82,7 @@ std::string read_file(const std::filesystem::path& path) {
     // A folder opens as a stream that reads as empty text.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        throw file_error(path, "is a folder, not a file");
+        throw std::runtime_error(path.string() + ": is a folder, not a file");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -3,11 +3,10 @@
 #include "query/Rdf_IO.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <memory>
 #include <raptor2.h>
+#include <unordered_map>
 
 namespace varnelo::rdf {
 
@@ -173,45 +172,69 @@ void refuse_long_language_tags(std::string_view text, Syntax syntax,
 }
 
 // raptor expands entities without the XML parser's guard against amplification, so a small
-// file that uses a large entity many times would grow to gigabytes. The XML parser alone, with
-// its own limits (as the dictionary conversion uses them) and no tree built, finds such a file
-// before raptor sees it.
+// file that uses a large entity many times would grow to gigabytes in memory. The expansion is
+// reckoned from the internal entity declarations and the references to them before raptor
+// reads anything; an ontology's namespace entities come nowhere near the bound.
 void refuse_entity_amplification(std::string_view text, const std::string& source_name) {
-    if (text.find("<!ENTITY") == std::string_view::npos) {
+    std::unordered_map<std::string_view, std::string_view> values;
+    constexpr std::string_view space = " \t\r\n";
+    for (auto at = text.find("<!ENTITY"); at != std::string_view::npos;
+         at = text.find("<!ENTITY", at + 1)) {
+        const auto name = text.find_first_not_of(space, at + 8);
+        if (name == std::string_view::npos || text[name] == '%') {
+            continue; // parameter entities live in the DTD only
+        }
+        const auto name_end = text.find_first_of(space, name);
+        const auto open = text.find_first_not_of(space, name_end);
+        if (open == std::string_view::npos || (text[open] != '"' && text[open] != '\'')) {
+            continue; // an external entity, which raptor does not load
+        }
+        const auto close = text.find(text[open], open + 1);
+        if (close != std::string_view::npos) {
+            values[text.substr(name, name_end - name)] = text.substr(open + 1, close - open - 1);
+        }
+    }
+    if (values.empty()) {
         return;
     }
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-        throw ParseError(source_name + ": too large to read as XML");
-    }
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
-        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), &xmlFreeParserCtxt);
-    if (!context) {
-        throw ParseError("cannot start the XML reader for " + source_name);
-    }
-    // Declarations and entities as usual; elements, text and the rest go nowhere.
-    xmlSAXHandler& sax = *context->sax;
-    sax.startElementNs = nullptr;
-    sax.endElementNs = nullptr;
-    sax.startElement = nullptr;
-    sax.endElement = nullptr;
-    sax.characters = nullptr;
-    sax.ignorableWhitespace = nullptr;
-    sax.cdataBlock = nullptr;
-    sax.comment = nullptr;
-    sax.processingInstruction = nullptr;
-    sax.reference = nullptr;
-    xmlCtxtUseOptions(context.get(),
-                      XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    xmlParseDocument(context.get());
-    const bool amplified = context->errNo == XML_ERR_ENTITY_LOOP;
-    const int line = context->input ? context->input->line : 0;
-    if (context->myDoc) {
-        xmlFreeDoc(context->myDoc);
-        context->myDoc = nullptr;
-    }
-    if (amplified) {
-        throw ParseError(source_name + ": not valid RDF/XML at line " + std::to_string(line) +
-                         ": its entities expand to far more text than the file holds");
+    const std::size_t bound = 10 * text.size() + (std::size_t{10} << 20);
+    // Calls f with the entity named by each reference "&name;" in `in`.
+    const auto references = [&](std::string_view in, const auto& f) {
+        for (auto amp = in.find('&'); amp != std::string_view::npos; amp = in.find('&', amp + 1)) {
+            const auto semicolon = in.find(';', amp);
+            if (semicolon != std::string_view::npos && semicolon - amp <= 256) {
+                if (const auto found = values.find(in.substr(amp + 1, semicolon - amp - 1));
+                    found != values.end()) {
+                    f(found->first);
+                }
+            }
+        }
+    };
+    std::unordered_map<std::string_view, std::size_t> expanded;
+    const auto size_of = [&](std::string_view name, int depth, const auto& self) -> std::size_t {
+        if (const auto known = expanded.find(name); known != expanded.end()) {
+            return known->second;
+        }
+        std::size_t size = values[name].size();
+        if (depth > 16) {
+            size = bound; // nested deeper than any real file, or a loop
+        } else {
+            references(values[name], [&](std::string_view inner) {
+                size = std::min(bound, size + self(inner, depth + 1, self));
+            });
+        }
+        expanded[name] = size;
+        return size;
+    };
+    std::size_t total = 0;
+    references(text, [&](std::string_view name) {
+        total = std::min(bound, total + size_of(name, 0, size_of));
+    });
+    if (total >= bound) {
+        throw ParseError(source_name +
+                         ": not valid RDF/XML: its entities expand to far more text than the "
+                         "file holds (more than " +
+                         std::to_string(bound >> 20) + " MB)");
     }
 }
 

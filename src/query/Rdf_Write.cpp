@@ -113,8 +113,8 @@ void log_message(void* data, raptor_log_message* message) {
 
 std::runtime_error unwritable(const std::string& what) {
     return std::runtime_error("RDF/XML cannot hold " + what +
-                              ": its IRI does not end in an XML name, so it has no prefixed name; "
-                              "nothing was written");
+                              ": its IRI is relative or does not end in an XML name, so it has "
+                              "no prefixed name; nothing was written");
 }
 
 // The typed node element of each subject is the first rdf:type raptor is given. Among the OWL

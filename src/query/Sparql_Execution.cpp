@@ -148,7 +148,13 @@ void Saving_Updates(const std::filesystem::path& file, const sparql::Dataset& gr
                                      "written");
         }
     }
-    write_file_atomically(file, rdf::write_rdfxml(graph.to_parsed_graph()));
+    std::string xml;
+    try {
+        xml = rdf::write_rdfxml(graph.to_parsed_graph());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(file.string() + ": " + e.what());
+    }
+    write_file_atomically(file, xml);
 }
 
 } // namespace varnelo::query

@@ -126,7 +126,7 @@ RemoteResult read_results(const std::string& endpoint, const std::string& body) 
         full.reserve(result.variables.size());
         for (const auto& name : result.variables) {
             const auto found = row.find(name);
-            full.emplace(name, found == row.end() ? std::string() : std::move(found.value()));
+            full.emplace(name, found == row.end() ? std::string() : found->second);
         }
         row = std::move(full);
     }

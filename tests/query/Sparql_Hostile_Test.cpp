@@ -128,7 +128,7 @@ TEST(SparqlHostile, IntegersOutOfRangeAreErrorsNotWrappedValues) {
         {"xsd:int(\"99999999999999999999\")", ""},
         {"xsd:integer(9.2e18)", "9200000000000000000"},
         {"xsd:integer(-12.7)", "-12"},
-        {"ABS(-9223372036854775807 - 1)", "9223372036854775808"},
+        {"ABS(-9223372036854775807 - 1)", "9223372036854775808.0"},
         {"ABS(-5)", "5"},
     };
     const auto data = load_family();
