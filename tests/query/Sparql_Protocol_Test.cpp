@@ -173,7 +173,9 @@ TEST(QueryEndpoint, AnAnswerPastTheSizeLimitIsCutOff) {
 }
 
 TEST(QueryEndpoint, ControlCharactersOfTheAnswerAreNotShown) {
-    LoopbackEndpoint endpoint(json_answer("\x1b[2J\x1b]0;title\x07" "broken\x7f", 500));
+    LoopbackEndpoint endpoint(json_answer("\x1b[2J\x1b]0;title\x07"
+                                          "broken\x7f",
+                                          500));
     try {
         query_endpoint(endpoint.url(), "ASK {}", 10);
         FAIL() << "no error for HTTP 500";
