@@ -98,15 +98,20 @@ void add_sparql_command(CLI::App& app) {
     cmd->add_option("query", options->query_file, "file holding the SPARQL text")->required();
     cmd->callback([options] {
         const std::string text = read_file(options->query_file);
+        // What went wrong with the query names its file.
+        const auto named = [&](const std::string& what) {
+            return std::runtime_error(options->query_file + ": " + what);
+        };
         try {
             run(*options, text);
         } catch (const sparql::SyntaxError& e) {
-            throw std::runtime_error(options->query_file + ": " + e.what());
+            throw named(e.what());
         } catch (const query::WrongQueryFormat& e) {
-            throw std::runtime_error(options->query_file + ": " + e.what());
+            throw named(e.what());
+        } catch (const sparql::QueryTimeout& e) {
+            throw named(e.what());
         } catch (const std::bad_alloc&) {
-            throw std::runtime_error(options->query_file +
-                                     ": there was not enough memory to run it");
+            throw named("there was not enough memory to run it");
         }
     });
 }
