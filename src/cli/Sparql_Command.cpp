@@ -43,9 +43,9 @@ void run_on_file(const std::string& name, const std::string& text, bool save) {
     sparql::Dataset graph = query::load_graph(path);
     switch (query::text_kind(text, graph.prefixes())) {
     case query::TextKind::WrongFormat:
-        throw std::runtime_error("Wrong Query Format!");
+        throw query::WrongQueryFormat();
     case query::TextKind::Update: {
-        auto outcome = query::update_graph(graph, text);
+        auto outcome = query::update_graph(graph, text, Settings{}.sparql_timeout_seconds);
         if (!outcome.updated) {
             throw std::runtime_error("Failed to update Graph! " + label + ": " + outcome.error);
         }
@@ -61,13 +61,15 @@ void run_on_file(const std::string& name, const std::string& text, bool save) {
         break;
     }
     auto form = query::query_form(text, graph.prefixes());
-    print_json(to_json(label, sparql::form_name(*form), query::execute_graph(graph, text)));
+    print_json(to_json(label, sparql::form_name(*form),
+                       query::execute_graph(graph, text, Settings{}.sparql_timeout_seconds)));
 }
 
 void run(const SparqlOptions& options, const std::string& text) {
     if (!options.endpoint.empty()) {
         const auto value =
-            query::execute_wrapper(options.endpoint, text, Settings{}.sparql_timeout_seconds);
+            query::execute_wrapper(options.endpoint, text, Settings{}.sparql_timeout_seconds,
+                                   Settings{}.sparql_max_answer_bytes());
         print_json(to_json(options.endpoint, sparql::form_name(*query::query_form(text)), value));
         return;
     }
@@ -96,10 +98,20 @@ void add_sparql_command(CLI::App& app) {
     cmd->add_option("query", options->query_file, "file holding the SPARQL text")->required();
     cmd->callback([options] {
         const std::string text = read_file(options->query_file);
+        // What went wrong with the query names its file.
+        const auto named = [&](const std::string& what) {
+            return std::runtime_error(options->query_file + ": " + what);
+        };
         try {
             run(*options, text);
         } catch (const sparql::SyntaxError& e) {
-            throw std::runtime_error(options->query_file + ": " + e.what());
+            throw named(e.what());
+        } catch (const query::WrongQueryFormat& e) {
+            throw named(e.what());
+        } catch (const sparql::QueryTimeout& e) {
+            throw named(e.what());
+        } catch (const std::bad_alloc&) {
+            throw named("there was not enough memory to run it");
         }
     });
 }

@@ -51,6 +51,7 @@ Settings load_settings() {
     bind(store, "display/credit", s.credit);
     bind(store, "network/definition_timeout_seconds", s.definition_timeout_seconds);
     bind(store, "network/sparql_timeout_seconds", s.sparql_timeout_seconds);
+    bind(store, "network/sparql_max_answer_megabytes", s.sparql_max_answer_megabytes);
     if (s.converter_command.empty()) {
         s.converter_command =
             QDir(QCoreApplication::applicationDirPath()).filePath("varnelo-ttl2xml").toStdString();

@@ -21,11 +21,20 @@ std::runtime_error file_error(const std::filesystem::path& path, std::string_vie
 
 } // namespace
 
+// A replaced file keeps its permissions. Through a symbolic link the file it names is updated:
+// renaming over the link would turn it into a copy and leave that file as it was.
 void write_file_atomically(const std::filesystem::path& target, std::string_view content) {
-    const auto folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::error_code no_link;
+    auto file = std::filesystem::is_symlink(target, no_link)
+                    ? std::filesystem::canonical(target, no_link)
+                    : target;
+    if (no_link) {
+        file = target;
+    }
+    const auto folder = file.has_parent_path() ? file.parent_path() : ".";
     // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
     // so the right operand is a named string.
-    const auto name = target.filename().string();
+    const auto name = file.filename().string();
     std::string temp = (folder / ("." + name + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -48,17 +57,24 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
         }
         written += static_cast<std::size_t>(n);
     }
-    // mkstemp creates 0600; a written file should have the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) {
+    // mkstemp creates 0600: a file replaced keeps its permissions, a new one gets the usual.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(file.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         throw fail("cannot flush");
     }
     if (::close(fd) != 0) {
         ::unlink(temp.c_str());
         throw file_error(target, "cannot close");
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
         const auto error = file_error(target, "cannot replace");
         ::unlink(temp.c_str());
         throw error;
@@ -66,6 +82,11 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
 }
 
 std::string read_file(const std::filesystem::path& path) {
+    // A folder opens as a stream that reads as empty text.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        throw std::runtime_error(path.string() + ": is a folder, not a file");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw file_error(path, "cannot open");

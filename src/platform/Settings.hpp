@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace varnelo {
@@ -28,6 +30,11 @@ struct Settings {
     // Time limits, in seconds, of one definition request and of one remote SPARQL request.
     int definition_timeout_seconds = 15;
     int sparql_timeout_seconds = 60;
+    // The largest answer read from a remote SPARQL endpoint, in megabytes.
+    int sparql_max_answer_megabytes = 256;
+    std::size_t sparql_max_answer_bytes() const {
+        return static_cast<std::size_t>(std::max(sparql_max_answer_megabytes, 1)) << 20;
+    }
 };
 
 } // namespace varnelo

@@ -17,6 +17,10 @@ struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The longest language tag the RDF library holds: it keeps a tag's length in one byte. Longer
+// tags are refused when read and before writing; well-formed tags are far shorter.
+constexpr std::size_t max_language_tag = 255;
+
 // Reads RDF into a fresh graph. `base_iri` resolves relative IRIs; empty means the file's own
 // file: IRI.
 ParsedGraph parse_rdf_file(const std::filesystem::path& path, Syntax syntax,

@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <memory>
 #include <raptor2.h>
+#include <unordered_map>
 
 namespace varnelo::rdf {
 
@@ -34,7 +35,10 @@ Term to_term(const raptor_term* t) {
         if (datatype == "http://www.w3.org/2001/XMLSchema#string") {
             datatype.clear();
         }
-        std::string language = lit.language ? reinterpret_cast<const char*>(lit.language) : "";
+        std::string language =
+            lit.language
+                ? std::string(reinterpret_cast<const char*>(lit.language), lit.language_len)
+                : std::string();
         return Term::literal(reinterpret_cast<const char*>(lit.string), std::move(datatype),
                              std::move(language));
     }
@@ -103,8 +107,143 @@ void locate_xml_error(std::string_view text, ReadState& state) {
     }
 }
 
+// raptor keeps a language tag's length in one byte and overruns its buffers on a longer tag,
+// so such a tag must not reach it. In RDF/XML the tag is the quoted value after "xml:lang" (an
+// attribute or a DTD default); an entity reference there could expand to any length. In Turtle
+// it follows the closing quote of a literal.
+void refuse_long_language_tags(std::string_view text, Syntax syntax,
+                               const std::string& source_name) {
+    const auto refuse = [&](std::size_t at, const std::string& what) {
+        const auto line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+        throw ParseError(source_name + ": not valid " +
+                         (syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle") + " at line " +
+                         std::to_string(line) + ": " + what);
+    };
+    const auto too_long =
+        "a language tag longer than " + std::to_string(max_language_tag) + " characters";
+    if (syntax == Syntax::RdfXml) {
+        for (auto at = text.find("xml:lang"); at != std::string_view::npos;
+             at = text.find("xml:lang", at + 1)) {
+            // xml:lang="…", or in the DTD xml:lang CDATA "…" (or #FIXED "…").
+            const auto skip = [&](std::size_t from, std::string_view word) {
+                from = std::min(text.find_first_not_of(" \t\r\n", from), text.size());
+                return text.substr(from).starts_with(word) ? from + word.size()
+                                                           : std::string_view::npos;
+            };
+            auto open = skip(at + 8, "=");
+            if (open == std::string_view::npos) {
+                open = skip(at + 8, "CDATA");
+                if (open != std::string_view::npos &&
+                    skip(open, "#FIXED") != std::string_view::npos) {
+                    open = skip(open, "#FIXED");
+                }
+            }
+            if (open == std::string_view::npos) {
+                continue;
+            }
+            open = std::min(text.find_first_not_of(" \t\r\n", open), text.size());
+            if (open == text.size() || (text[open] != '"' && text[open] != '\'')) {
+                continue;
+            }
+            const auto close = text.find(text[open], open + 1);
+            const auto value =
+                text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
+                                                                      : close - open - 1);
+            if (value.size() > max_language_tag) {
+                refuse(at, too_long);
+            }
+            if (value.find('&') != std::string_view::npos) {
+                refuse(at, "a language tag written with an entity reference");
+            }
+        }
+        return;
+    }
+    for (auto at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+        if (at == 0 || (text[at - 1] != '"' && text[at - 1] != '\'')) {
+            continue;
+        }
+        const auto end = text.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-", at + 1);
+        const auto length = (end == std::string_view::npos ? text.size() : end) - at - 1;
+        if (length > max_language_tag) {
+            refuse(at, too_long);
+        }
+    }
+}
+
+// raptor expands entities without the XML parser's guard against amplification, so a small
+// file that uses a large entity many times would grow to gigabytes in memory. The expansion is
+// reckoned from the internal entity declarations and the references to them before raptor
+// reads anything; an ontology's namespace entities come nowhere near the bound.
+void refuse_entity_amplification(std::string_view text, const std::string& source_name) {
+    std::unordered_map<std::string_view, std::string_view> values;
+    constexpr std::string_view space = " \t\r\n";
+    for (auto at = text.find("<!ENTITY"); at != std::string_view::npos;
+         at = text.find("<!ENTITY", at + 1)) {
+        const auto name = text.find_first_not_of(space, at + 8);
+        if (name == std::string_view::npos || text[name] == '%') {
+            continue; // parameter entities live in the DTD only
+        }
+        const auto name_end = text.find_first_of(space, name);
+        const auto open = text.find_first_not_of(space, name_end);
+        if (open == std::string_view::npos || (text[open] != '"' && text[open] != '\'')) {
+            continue; // an external entity, which raptor does not load
+        }
+        const auto close = text.find(text[open], open + 1);
+        if (close != std::string_view::npos) {
+            values[text.substr(name, name_end - name)] = text.substr(open + 1, close - open - 1);
+        }
+    }
+    if (values.empty()) {
+        return;
+    }
+    const std::size_t bound = 10 * text.size() + (std::size_t{10} << 20);
+    // Calls f with the entity named by each reference "&name;" in `in`.
+    const auto references = [&](std::string_view in, const auto& f) {
+        for (auto amp = in.find('&'); amp != std::string_view::npos; amp = in.find('&', amp + 1)) {
+            const auto semicolon = in.find(';', amp);
+            if (semicolon != std::string_view::npos && semicolon - amp <= 256) {
+                if (const auto found = values.find(in.substr(amp + 1, semicolon - amp - 1));
+                    found != values.end()) {
+                    f(found->first);
+                }
+            }
+        }
+    };
+    std::unordered_map<std::string_view, std::size_t> expanded;
+    const auto size_of = [&](std::string_view name, int depth, const auto& self) -> std::size_t {
+        if (const auto known = expanded.find(name); known != expanded.end()) {
+            return known->second;
+        }
+        std::size_t size = values[name].size();
+        if (depth > 16) {
+            size = bound; // nested deeper than any real file, or a loop
+        } else {
+            references(values[name], [&](std::string_view inner) {
+                size = std::min(bound, size + self(inner, depth + 1, self));
+            });
+        }
+        expanded[name] = size;
+        return size;
+    };
+    std::size_t total = 0;
+    references(text, [&](std::string_view name) {
+        total = std::min(bound, total + size_of(name, 0, size_of));
+    });
+    if (total >= bound) {
+        throw ParseError(source_name +
+                         ": not valid RDF/XML: its entities expand to far more text than the "
+                         "file holds (more than " +
+                         std::to_string(bound >> 20) + " MB)");
+    }
+}
+
 ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_iri,
                   const std::string& source_name) {
+    refuse_long_language_tags(text, syntax, source_name);
+    if (syntax == Syntax::RdfXml) {
+        refuse_entity_amplification(text, source_name);
+    }
     RaptorWorld world(raptor_new_world());
     if (!world || raptor_world_open(world.get()) != 0) {
         throw ParseError("cannot start the RDF reader for " + source_name);

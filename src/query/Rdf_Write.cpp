@@ -79,7 +79,8 @@ std::optional<std::string> qname_namespace(std::string_view iri) {
     while (start < points.size() && !is_name_start_char(points[start])) {
         ++start;
     }
-    if (start == points.size()) {
+    // A relative IRI that is all name has an empty namespace, which raptor cannot declare.
+    if (start == points.size() || start == 0) {
         return std::nullopt;
     }
     std::size_t local_bytes = 0;
@@ -112,8 +113,8 @@ void log_message(void* data, raptor_log_message* message) {
 
 std::runtime_error unwritable(const std::string& what) {
     return std::runtime_error("RDF/XML cannot hold " + what +
-                              ": its IRI does not end in an XML name, so it has no prefixed name; "
-                              "nothing was written");
+                              ": its IRI is relative or does not end in an XML name, so it has "
+                              "no prefixed name; nothing was written");
 }
 
 // The typed node element of each subject is the first rdf:type raptor is given. Among the OWL
@@ -132,6 +133,27 @@ int type_rank(const std::string& type) {
     return static_cast<int>(preferred.size());
 }
 
+// Names RDF/XML gives a meaning of its own as an element: written as a property or as a node
+// element they read back as syntax, or not at all. rdf:li reads back as rdf:_1, rdf:_2, ...
+bool reserved_by_rdfxml(std::string_view iri) {
+    static const std::set<std::string, std::less<>> reserved = [] {
+        std::set<std::string, std::less<>> names;
+        for (const char* local :
+             {"about", "ID", "resource", "nodeID", "parseType", "datatype", "Description", "RDF",
+              "bagID", "aboutEach", "aboutEachPrefix", "li"}) {
+            names.insert(std::string(rdf_ns) + local);
+        }
+        return names;
+    }();
+    return reserved.contains(iri);
+}
+
+std::runtime_error reserved_name(const std::string& what) {
+    return std::runtime_error("RDF/XML cannot hold " + what +
+                              ": RDF/XML reserves that name for its own syntax; nothing was "
+                              "written");
+}
+
 bool is_type_triple(const Triple& t) {
     return t.predicate.value == rdf_type && t.object.kind == TermKind::Iri;
 }
@@ -146,7 +168,7 @@ std::vector<bool> node_type_triples(const std::vector<Triple>& triples) {
         if (!is_type_triple(t)) {
             continue;
         }
-        if (!qname_namespace(t.object.value)) {
+        if (!qname_namespace(t.object.value) || reserved_by_rdfxml(t.object.value)) {
             unwritable_type.emplace(t.subject, t.object.value);
             continue;
         }
@@ -157,7 +179,8 @@ std::vector<bool> node_type_triples(const std::vector<Triple>& triples) {
     }
     for (const auto& [subject, type] : unwritable_type) {
         if (!chosen.contains(subject)) {
-            throw unwritable("the type <" + type + "> of <" + subject.value + ">");
+            const std::string what = "the type <" + type + "> of <" + subject.value + ">";
+            throw reserved_by_rdfxml(type) ? reserved_name(what) : unwritable(what);
         }
     }
     std::vector<bool> first(triples.size(), false);
@@ -197,6 +220,9 @@ std::vector<Namespace> declarations(const ParsedGraph& graph) {
         if (!qname_namespace(t.predicate.value)) {
             throw unwritable("the predicate <" + t.predicate.value + ">");
         }
+        if (reserved_by_rdfxml(t.predicate.value)) {
+            throw reserved_name("the predicate <" + t.predicate.value + ">");
+        }
         need(t.predicate.value);
         if (is_type_triple(t)) {
             need(t.object.value);
@@ -224,6 +250,13 @@ std::optional<utf8proc_int32_t> unwritable_character(std::string_view text) {
 
 void refuse_unwritable_characters(const std::vector<Triple>& triples) {
     for (const auto& t : triples) {
+        if (t.object.language.size() > max_language_tag) {
+            throw std::runtime_error("RDF/XML cannot hold the triple of <" + t.subject.value +
+                                     "> and <" + t.predicate.value + ">: its language tag has " +
+                                     std::to_string(t.object.language.size()) +
+                                     " characters, more than " + std::to_string(max_language_tag) +
+                                     "; nothing was written");
+        }
         for (const Term* term : {&t.subject, &t.predicate, &t.object}) {
             const auto c = unwritable_character(term->value);
             if (!c) {
@@ -436,7 +469,16 @@ std::string write_rdfxml(const ParsedGraph& graph) {
             }
         }
     }
-    return lay_out_root(writer.finish(), namespaces);
+    std::string xml = lay_out_root(writer.finish(), namespaces);
+    // The last guard before a file is replaced: what no reader takes back is never written.
+    try {
+        parse_rdf_text(xml, Syntax::RdfXml, ontology_iri(graph.triples));
+    } catch (const ParseError& e) {
+        throw std::runtime_error(std::string("the RDF/XML written for this graph does not read "
+                                             "back, so nothing was written: ") +
+                                 e.what());
+    }
+    return xml;
 }
 
 } // namespace varnelo::rdf

@@ -205,7 +205,7 @@ void run_on_file(const std::filesystem::path& file, const std::string& text) {
         say("Wrong Query Format!");
         return;
     case query::TextKind::Update: {
-        const auto outcome = query::update_graph(*graph, text);
+        const auto outcome = query::update_graph(*graph, text, settings().sparql_timeout_seconds);
         if (!outcome.updated) {
             std::cerr << "update_graph: " << file.string() << ": " << outcome.error << std::endl;
             say("Failed to update Graph!");
@@ -215,7 +215,8 @@ void run_on_file(const std::filesystem::path& file, const std::string& text) {
         return;
     }
     case query::TextKind::Query:
-        display_value(query::execute_graph(*graph, text), file.string());
+        display_value(query::execute_graph(*graph, text, settings().sparql_timeout_seconds),
+                      file.string());
         return;
     }
 }
@@ -233,9 +234,10 @@ void run_remote(QPushButton* execute, const std::string& endpoint, const std::st
     };
     auto outcome = std::make_shared<Outcome>();
     const int time_limit = settings().sparql_timeout_seconds;
-    QThread* worker = QThread::create([outcome, endpoint, text, time_limit] {
+    const auto answer_limit = settings().sparql_max_answer_bytes();
+    QThread* worker = QThread::create([outcome, endpoint, text, time_limit, answer_limit] {
         try {
-            outcome->value = query::execute_wrapper(endpoint, text, time_limit);
+            outcome->value = query::execute_wrapper(endpoint, text, time_limit, answer_limit);
         } catch (...) {
             outcome->error = std::current_exception();
         }

@@ -79,6 +79,7 @@ struct Expr {
     bool distinct = false;
     bool star = false; // COUNT(*)
     std::string separator = " ";
+    int height = 1; // how deep evaluation recurses into it, bounded by the parser
 };
 
 struct Pattern {
@@ -92,6 +93,7 @@ struct Pattern {
     std::vector<int> vars;
     std::vector<std::vector<std::optional<Term>>> rows;
     std::shared_ptr<Query> query;
+    int height = 1; // as for Expr, counting the expressions and subqueries inside
 };
 using PatternPtr = std::shared_ptr<Pattern>;
 

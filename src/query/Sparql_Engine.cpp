@@ -3,6 +3,8 @@
 #include "query/Rdf_IO.hpp"
 #include "query/Sparql_Eval.hpp"
 
+#include <charconv>
+
 namespace varnelo::sparql {
 
 Dataset::Dataset() : store_(std::make_unique<Store>()) {}
@@ -159,14 +161,33 @@ rdf::ParsedGraph load_local_graph(const std::string& iri) {
     }
     std::string decoded;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size()) {
-            decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
+        if (path[i] != '%') {
             decoded += path[i];
+            continue;
         }
+        const std::string escape = path.substr(i, 3);
+        unsigned value = 0;
+        const auto [end, error] =
+            std::from_chars(escape.data() + 1, escape.data() + escape.size(), value, 16);
+        if (escape.size() != 3 || error != std::errc() || end != escape.data() + 3) {
+            throw std::runtime_error("cannot load <" + iri + ">: \"" + escape +
+                                     "\" is not a %-escape of two hexadecimal digits");
+        }
+        // A NUL would end the path early and open another file than the one named.
+        if (value == 0) {
+            throw std::runtime_error("cannot load <" + iri + ">: a file name holds no %00");
+        }
+        decoded += static_cast<char>(value);
+        i += 2;
     }
     std::filesystem::path p(decoded);
+    // A device or a pipe would be read without end.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(p, ignored)) {
+        throw std::runtime_error(
+            "cannot load <" + iri + ">: " + decoded +
+            (std::filesystem::exists(p, ignored) ? " is not a regular file" : " does not exist"));
+    }
     auto ext = p.extension().string();
     rdf::Syntax syntax =
         (ext == ".ttl" || ext == ".n3" || ext == ".nt") ? rdf::Syntax::Turtle : rdf::Syntax::RdfXml;

@@ -85,6 +85,13 @@ struct Options {
     // Reads the graph named by FROM, FROM NAMED or LOAD. The default reads local files only
     // (a path or a file: IRI, RDF/XML or Turtle by extension) and refuses network IRIs.
     std::function<rdf::ParsedGraph(const std::string& iri)> load_graph;
+    // Evaluation stops with QueryTimeout once it has run this long; 0 means no limit.
+    int time_limit_seconds = 0;
+};
+
+// A query or update that ran past Options::time_limit_seconds; nothing of it is kept.
+struct QueryTimeout : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // Parses the text (with `prefixes` pre-declared) and tells which form it has. Throws SyntaxError.

@@ -151,6 +151,7 @@ Rows join(const Rows& left, const Rows& right) {
 }
 
 Rows Evaluator::pattern(const Pattern& p, const Rows& seeds) {
+    ctx_.tick();
     if (seeds.empty()) {
         return {};
     }
@@ -397,6 +398,9 @@ Rows Evaluator::bgp(const std::vector<TriplePattern>& triples, const Rows& seeds
     order_triples(items, seeds[0]);
     Rows out;
     for (const auto& seed : seeds) {
+        if (out.size() >= ctx_.row_cap) {
+            break;
+        }
         Solution row = seed;
         match_from(items, 0, row, out);
     }
@@ -476,6 +480,10 @@ Id Evaluator::value_of(const Node& n, Id constant_id, const Solution& row) {
 
 void Evaluator::match_from(const std::vector<Resolved>& items, std::size_t i, Solution& row,
                            Rows& out) {
+    ctx_.tick();
+    if (out.size() >= ctx_.row_cap) {
+        return;
+    }
     if (i == items.size()) {
         out.push_back(row);
         return;
@@ -522,7 +530,7 @@ void Evaluator::match_from(const std::vector<Resolved>& items, std::size_t i, So
             match_from(items, i + 1, row, out);
         }
         row = saved;
-        return true;
+        return out.size() < ctx_.row_cap;
     });
 }
 
@@ -539,6 +547,15 @@ bool Evaluator::bind(const Node& n, Id value, Solution& row) {
 
 Context::Context(const Store& s, const ast::Variables& v, const Options& o)
     : store(s), vars(v), options(o), now(now_term()) {}
+
+void Context::check_time() const {
+    if (options.time_limit_seconds > 0 && std::chrono::steady_clock::now() - started_ >
+                                              std::chrono::seconds(options.time_limit_seconds)) {
+        throw QueryTimeout("the query ran longer than its time limit of " +
+                           std::to_string(options.time_limit_seconds) +
+                           " s (the setting network/sparql_timeout_seconds) and was stopped");
+    }
+}
 
 std::string fresh_blank_label() {
     static std::atomic<unsigned long> counter{0};

@@ -4,6 +4,8 @@
 #include "query/Sparql_Functions.hpp"
 #include "query/Sparql_Store.hpp"
 
+#include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,6 +37,16 @@ struct Context {
     const Solution* bnode_scope = nullptr; // BNODE(str) gives one node per string and solution
     Term now;
     std::map<std::pair<Solution, std::string>, std::string> bnodes;
+    // A basic graph pattern stops after this many solutions (set while the WHERE of a query
+    // whose LIMIT needs no more is evaluated).
+    std::size_t row_cap = std::numeric_limits<std::size_t>::max();
+
+    // Called at every step of evaluation; looks at the clock only now and then.
+    void tick() {
+        if ((++ticks_ & 1023U) == 0) {
+            check_time();
+        }
+    }
 
     // The store's id of a term, or an id of this query's own: what a query computes (BIND,
     // VALUES, aggregates, a graph read for FROM) lives as long as the query, so running
@@ -59,8 +71,12 @@ struct Context {
     Solution unit() const { return Solution(vars.names.size(), 0); }
 
 private:
+    void check_time() const;
+
     static constexpr Id local_bit = Dictionary::max_size;
     Dictionary local_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    unsigned ticks_ = 0;
 };
 
 // Fresh blank node labels that no parsed file uses.

@@ -142,6 +142,7 @@ private:
 } // namespace
 
 fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
+    ctx.tick();
     auto arg = [&](std::size_t i) {
         return evaluate(e.args[i], row, ctx);
     };

@@ -66,7 +66,16 @@ std::vector<Row> grouped_rows(const ast::Query& q, Rows rows, Context& ctx) {
 } // namespace
 
 Rows select(const ast::Query& q, Context& ctx) {
+    // Ungrouped, unordered and without DISTINCT, the first OFFSET + LIMIT solutions of a basic
+    // graph pattern are all the answer needs; finding the rest could take all memory.
+    const bool capped = q.limit >= 0 && q.where->kind == ast::Pattern::Bgp && !q.grouped &&
+                        q.order_by.empty() && !q.distinct && !q.reduced && !q.values;
+    if (capped) {
+        ctx.row_cap = static_cast<std::size_t>(q.offset) +
+                      static_cast<std::size_t>(q.limit); // each at most 2^63 - 1
+    }
     Rows rows = evaluate(*q.where, {ctx.unit()}, ctx);
+    ctx.row_cap = std::numeric_limits<std::size_t>::max();
     if (q.values) {
         rows = join(rows, evaluate(*q.values, {ctx.unit()}, ctx));
     }

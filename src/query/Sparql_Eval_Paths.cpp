@@ -16,6 +16,7 @@ void Evaluator::all_nodes(std::vector<Id>& out) {
 }
 
 void Evaluator::path(const Path& p, Id s, Id o, const PairFn& f) {
+    ctx_.tick();
     switch (p.kind) {
     case Path::Link: {
         Id pid = ctx_.find(p.iri);

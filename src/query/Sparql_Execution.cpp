@@ -3,6 +3,7 @@
 #include "platform/Files.hpp"
 #include "platform/Text.hpp"
 #include "query/Rdf_IO.hpp"
+#include "query/Sparql_Ast.hpp"
 #include "query/Sparql_Protocol.hpp"
 
 namespace varnelo::query {
@@ -26,8 +27,13 @@ const std::initializer_list<const char*> update_words = {
 
 TextKind text_kind(std::string_view text, const std::vector<rdf::Namespace>& prefixes) {
     try {
-        return sparql::parse_form(text, prefixes) == sparql::Form::Update ? TextKind::Update
-                                                                          : TextKind::Query;
+        const auto parsed = sparql::ast::parse(text, prefixes, {});
+        if (!parsed.is_update) {
+            return TextKind::Query;
+        }
+        // Blank text, or a prologue alone, parses as an update that does nothing; run, it
+        // would report success and a save would rewrite the file for no change.
+        return parsed.updates.empty() ? TextKind::WrongFormat : TextKind::Update;
     } catch (const sparql::SyntaxError&) {
         std::string lowered = to_lower(text);
         if (!contains_any(lowered, form_words)) {
@@ -65,8 +71,11 @@ sparql::Dataset load_graph(const std::filesystem::path& file) {
     return sparql::Dataset(rdf::parse_rdf_file(file, rdf::Syntax::RdfXml));
 }
 
-DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text) {
-    sparql::QueryResult r = sparql::execute_query(graph, text);
+DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text,
+                           int time_limit_seconds) {
+    sparql::Options options;
+    options.time_limit_seconds = time_limit_seconds;
+    sparql::QueryResult r = sparql::execute_query(graph, text, options);
     DisplayValue v;
     if (r.form == sparql::Form::Ask) {
         v.shape = DisplayValue::Shape::Truth;
@@ -91,9 +100,11 @@ DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text) 
     return v;
 }
 
-UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text) {
+UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text, int time_limit_seconds) {
     try {
-        sparql::execute_update(graph, text);
+        sparql::Options options;
+        options.time_limit_seconds = time_limit_seconds;
+        sparql::execute_update(graph, text, options);
         return {true, {}};
     } catch (const std::runtime_error& e) {
         return {false, e.what()};
@@ -101,12 +112,13 @@ UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text) {
 }
 
 DisplayValue execute_wrapper(const std::string& endpoint, std::string_view text,
-                             int timeout_seconds) {
+                             int timeout_seconds, std::size_t max_answer_bytes) {
     auto form = query_form(text);
     if (!form) {
         throw WrongQueryFormat();
     }
-    sparql::RemoteResult answer = sparql::query_endpoint(endpoint, text, timeout_seconds);
+    sparql::RemoteResult answer =
+        sparql::query_endpoint(endpoint, text, timeout_seconds, max_answer_bytes);
     DisplayValue v;
     if (*form == sparql::Form::Ask) {
         if (!answer.boolean) {
@@ -124,7 +136,25 @@ DisplayValue execute_wrapper(const std::string& endpoint, std::string_view text,
 }
 
 void Saving_Updates(const std::filesystem::path& file, const sparql::Dataset& graph) {
-    write_file_atomically(file, rdf::write_rdfxml(graph.to_parsed_graph()));
+    // The file holds one graph; triples put into a named graph would be reported as done and
+    // then dropped.
+    for (const auto& name : graph.graph_names()) {
+        if (graph.size(name) > 0) {
+            throw std::runtime_error(file.string() +
+                                     ": the update put triples into the named "
+                                     "graph <" +
+                                     name +
+                                     ">, which an RDF/XML file cannot hold; nothing was "
+                                     "written");
+        }
+    }
+    std::string xml;
+    try {
+        xml = rdf::write_rdfxml(graph.to_parsed_graph());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(file.string() + ": " + e.what());
+    }
+    write_file_atomically(file, xml);
 }
 
 } // namespace varnelo::query

@@ -39,8 +39,8 @@ struct WrongQueryFormat : std::runtime_error {
 // Decides from the parsed text (with the file's prefixes pre-declared) whether it is a query or
 // an update, so a variable ?address or a prefix IRI with "created" in it does not make a query
 // an update. A text that does not parse is an update when it names an update operation and
-// none of the four query forms (it then fails as an update), WrongFormat when it names neither;
-// otherwise its syntax error is thrown.
+// none of the four query forms (it then fails as an update), WrongFormat when it names neither
+// or holds no operation at all; otherwise its syntax error is thrown.
 TextKind text_kind(std::string_view text, const std::vector<rdf::Namespace>& prefixes = {});
 
 // The form of a query text: from the parse when it parses, else the query-form word that occurs
@@ -53,7 +53,9 @@ sparql::Dataset load_graph(const std::filesystem::path& file);
 
 // Runs a query on a local graph; a rejected text throws (sparql::SyntaxError or
 // std::runtime_error) and no result is shown.
-DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text);
+// Past `time_limit_seconds` (0: none) the query stops with sparql::QueryTimeout.
+DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text,
+                           int time_limit_seconds = 0);
 
 struct UpdateOutcome {
     bool updated = false; // false: "Failed to update Graph!"
@@ -61,16 +63,19 @@ struct UpdateOutcome {
 };
 
 // Applies an update to the in-memory graph; on failure the graph is left as it was.
-UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text);
+UpdateOutcome update_graph(sparql::Dataset& graph, std::string_view text,
+                           int time_limit_seconds = 0);
 
 // Runs a query at a remote endpoint, the text sent unchanged: ASK gives the answer's truth
 // value, any other form the binding maps. Throws WrongQueryFormat before sending a text with no
 // form word, and sparql::ProtocolError when the endpoint fails.
 DisplayValue execute_wrapper(const std::string& endpoint, std::string_view text,
-                             int timeout_seconds);
+                             int timeout_seconds,
+                             std::size_t max_answer_bytes = std::size_t{256} << 20);
 
 // Writes the graph as RDF/XML over the file, atomically: a graph that RDF/XML cannot hold is
-// refused (the error names the predicate) and the file keeps its bytes.
+// refused (the error names the predicate) and the file keeps its bytes. So is a dataset with
+// triples in a named graph, which the file could not hold.
 void Saving_Updates(const std::filesystem::path& file, const sparql::Dataset& graph);
 
 } // namespace varnelo::query

@@ -295,10 +295,14 @@ Value cast(const std::string& type, const Term& t) {
         }
         if (integer_types.count(type)) {
             if (n.type != NumType::Integer) {
-                if (std::isnan(n.d) || std::isinf(n.d)) {
+                // A value no integer holds is a cast error (XPath casting, FOCA0003), not
+                // the wrapped-around value the conversion would give.
+                const long double whole = std::trunc(n.d);
+                constexpr long double limit = 9223372036854775808.0L; // 2^63
+                if (!(whole >= -limit && whole < limit)) {
                     return std::nullopt;
                 }
-                n.i = static_cast<long long>(std::trunc(n.d));
+                n.i = static_cast<long long>(whole);
             }
             return Term::literal(std::to_string(n.i), xsd + type);
         }

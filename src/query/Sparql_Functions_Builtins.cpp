@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gnutls/crypto.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -211,12 +212,24 @@ Value strdt(const Args& a, Call&) {
     return Term::literal(a[0].value, a[1].value == xsd + "string" ? "" : a[1].value);
 }
 
+long long absolute(long long i) {
+    return i < 0 ? -i : i;
+}
+
 // ABS, CEIL, FLOOR and ROUND keep the argument's numeric type (SPARQL 1.1, 17.4.4).
 template <long double (*F)(long double), long long (*I)(long long)>
 Value rounding(const Args& a, Call&) {
     auto n = number(a[0]);
     if (!n) {
         return std::nullopt;
+    }
+    if constexpr (I == absolute) {
+        // The magnitude of the least integer has no integer; it becomes a decimal, as the
+        // overflow of arithmetic does.
+        if (n->type == NumType::Integer && n->i == std::numeric_limits<long long>::min()) {
+            n->type = NumType::Decimal;
+            n->d = static_cast<long double>(n->i);
+        }
     }
     if (n->type == NumType::Integer) {
         n->i = I(n->i);
@@ -228,9 +241,6 @@ Value rounding(const Args& a, Call&) {
 
 long long same(long long i) {
     return i;
-}
-long long absolute(long long i) {
-    return i < 0 ? -i : i;
 }
 long double magnitude(long double d) {
     return std::fabs(d);

@@ -31,6 +31,20 @@ inline bool iequals(std::string_view a, std::string_view b) {
 
 std::string upper(std::string s);
 
+// Moves each operand in: a braced list would copy every subtree, which makes a long chain of
+// operators quadratic to parse.
+template <class... E> std::vector<Expr> operands(E&&... e) {
+    std::vector<Expr> v;
+    v.reserve(sizeof...(e));
+    (v.push_back(std::forward<E>(e)), ...);
+    return v;
+}
+
+// Parsing and evaluation both recurse on the nesting of a query, and a left-associative chain
+// (1+1+…, a run of OPTIONALs) nests as deep as it is long. Far beyond any query written by
+// hand, this keeps both well inside a thread's stack.
+constexpr int max_nesting = 500;
+
 // Variables a pattern binds, as far as scoping rules are concerned.
 void in_scope(const Pattern& p, std::set<int>& out);
 
@@ -87,6 +101,29 @@ private:
         }
     }
 
+    // Counts one level of parser recursion for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : p_(p) {
+            if (p_.depth_ == max_nesting) {
+                p_.too_deep();
+            }
+            ++p_.depth_;
+        }
+        ~Nesting() { --p_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& p_;
+    };
+    [[noreturn]] void too_deep() const {
+        fail("the query nests more than " + std::to_string(max_nesting) + " levels deep");
+    }
+    // Sets the height from the parts and refuses one past max_nesting.
+    void measure(Expr& e) const;
+    void measure(Pattern& p) const;
+
     // ---- prologue and IRIs ----
     void prologue();
     std::string iri_of(const Token& t);
@@ -136,7 +173,7 @@ private:
 
     // ---- graph patterns ----
     PatternPtr make_pattern(Pattern::Kind k, std::vector<PatternPtr> children = {});
-    static PatternPtr join(PatternPtr left, PatternPtr right);
+    PatternPtr join(PatternPtr left, PatternPtr right) const;
     PatternPtr group_graph_pattern();
     Expr constraint();
     PatternPtr values_block();
@@ -161,6 +198,7 @@ private:
     std::string base_;
     std::unordered_map<std::string, std::string> prefixes_;
     Parsed out_;
+    int depth_ = 0;
     int anon_ = 0;
     int bgp_id_ = 0;
     int ops_ = 0;

@@ -19,7 +19,19 @@ Expr Parser::make(Expr::Kind k, std::vector<Expr> args) {
     Expr e;
     e.kind = k;
     e.args = std::move(args);
+    measure(e);
     return e;
+}
+
+void Parser::measure(Expr& e) const {
+    int below = e.pattern ? e.pattern->height : 0;
+    for (const Expr& a : e.args) {
+        below = std::max(below, a.height);
+    }
+    if (below >= max_nesting) {
+        too_deep();
+    }
+    e.height = below + 1;
 }
 
 Expr Parser::function_call(std::string iri) {
@@ -29,9 +41,10 @@ Expr Parser::function_call(std::string iri) {
 }
 
 Expr Parser::expression() {
+    Nesting nesting(*this);
     Expr left = and_expression();
     while (accept("||")) {
-        left = make(Expr::Or, {std::move(left), and_expression()});
+        left = make(Expr::Or, operands(std::move(left), and_expression()));
     }
     return left;
 }
@@ -39,7 +52,7 @@ Expr Parser::expression() {
 Expr Parser::and_expression() {
     Expr left = relational();
     while (accept("&&")) {
-        left = make(Expr::And, {std::move(left), relational()});
+        left = make(Expr::And, operands(std::move(left), relational()));
     }
     return left;
 }
@@ -53,7 +66,7 @@ Expr Parser::relational() {
         {"<=", Comparison::LessEqual}, {">=", Comparison::GreaterEqual}};
     for (const auto& [op, comparison] : ops) {
         if (accept(op)) {
-            Expr e = make(Expr::Compare, {std::move(left), additive()});
+            Expr e = make(Expr::Compare, operands(std::move(left), additive()));
             e.comparison = comparison;
             return e;
         }
@@ -85,7 +98,8 @@ Expr Parser::additive() {
     for (;;) {
         if (at_punct("+") || at_punct("-")) {
             bool plus = next().text == "+";
-            left = make(plus ? Expr::Add : Expr::Subtract, {std::move(left), multiplicative()});
+            left = make(plus ? Expr::Add : Expr::Subtract,
+                        operands(std::move(left), multiplicative()));
         } else {
             return left;
         }
@@ -96,9 +110,9 @@ Expr Parser::multiplicative() {
     Expr left = unary();
     for (;;) {
         if (accept("*")) {
-            left = make(Expr::Multiply, {std::move(left), unary()});
+            left = make(Expr::Multiply, operands(std::move(left), unary()));
         } else if (accept("/")) {
-            left = make(Expr::Divide, {std::move(left), unary()});
+            left = make(Expr::Divide, operands(std::move(left), unary()));
         } else {
             return left;
         }
@@ -106,14 +120,15 @@ Expr Parser::multiplicative() {
 }
 
 Expr Parser::unary() {
+    Nesting nesting(*this);
     if (accept("!")) {
-        return make(Expr::Not, {unary()});
+        return make(Expr::Not, operands(unary()));
     }
     if (accept("+")) {
-        return make(Expr::Plus, {unary()});
+        return make(Expr::Plus, operands(unary()));
     }
     if (accept("-")) {
-        return make(Expr::Negate, {unary()});
+        return make(Expr::Negate, operands(unary()));
     }
     return primary();
 }
@@ -180,12 +195,14 @@ Expr Parser::builtin() {
         next();
         Expr e = make(Expr::NotExists, {});
         e.pattern = group_graph_pattern();
+        measure(e);
         return e;
     }
     if (name == "EXISTS") {
         next();
         Expr e = make(Expr::Exists, {});
         e.pattern = group_graph_pattern();
+        measure(e);
         return e;
     }
     for (const auto& [keyword, aggregation] : aggregates) {
@@ -237,6 +254,7 @@ Expr Parser::aggregate(Expr::Aggregation aggregation) {
     }
     aggregates_allowed_ = true;
     expect(")");
+    measure(e);
     return e;
 }
 

@@ -6,10 +6,39 @@ PatternPtr Parser::make_pattern(Pattern::Kind k, std::vector<PatternPtr> childre
     auto p = std::make_shared<Pattern>();
     p->kind = k;
     p->children = std::move(children);
+    measure(*p);
     return p;
 }
 
-PatternPtr Parser::join(PatternPtr left, PatternPtr right) {
+void Parser::measure(Pattern& p) const {
+    int below = p.expr ? p.expr->height : 0;
+    for (const auto& child : p.children) {
+        if (child) {
+            below = std::max(below, child->height);
+        }
+    }
+    if (p.query) {
+        const Query& q = *p.query;
+        below = std::max(below, q.where->height);
+        for (const auto& list : {&q.projection, &q.group_by}) {
+            for (const Projection& item : *list) {
+                below = std::max(below, item.expr ? item.expr->height : 0);
+            }
+        }
+        for (const Expr& e : q.having) {
+            below = std::max(below, e.height);
+        }
+        for (const OrderKey& key : q.order_by) {
+            below = std::max(below, key.expr.height);
+        }
+    }
+    if (below >= max_nesting) {
+        too_deep();
+    }
+    p.height = below + 1;
+}
+
+PatternPtr Parser::join(PatternPtr left, PatternPtr right) const {
     if (left->kind == Pattern::Unit) {
         return right;
     }
@@ -24,15 +53,18 @@ PatternPtr Parser::join(PatternPtr left, PatternPtr right) {
     auto p = std::make_shared<Pattern>();
     p->kind = Pattern::Join;
     p->children = {std::move(left), std::move(right)};
+    measure(*p);
     return p;
 }
 
 PatternPtr Parser::group_graph_pattern() {
+    Nesting nesting(*this);
     expect("{");
     ++bgp_id_;
     if (at_word("SELECT")) {
         auto p = make_pattern(Pattern::SubQuery);
         p->query = select_query(true);
+        measure(*p);
         expect("}");
         ++bgp_id_;
         return p;
@@ -64,6 +96,7 @@ PatternPtr Parser::group_graph_pattern() {
             } else {
                 lj->children[1] = inner;
             }
+            measure(*lj);
             group = lj;
         } else if (accept_word("MINUS")) {
             ++bgp_id_;
@@ -99,6 +132,7 @@ PatternPtr Parser::group_graph_pattern() {
             auto ext = make_pattern(Pattern::Extend, {group});
             ext->var = v;
             ext->expr = std::move(e);
+            measure(*ext);
             group = ext;
         } else if (accept_word("VALUES")) {
             ++bgp_id_;
@@ -124,9 +158,10 @@ PatternPtr Parser::group_graph_pattern() {
         auto f = make_pattern(Pattern::Filter, {group});
         Expr all = std::move(filters[0]);
         for (std::size_t i = 1; i < filters.size(); ++i) {
-            all = make(Expr::And, {std::move(all), std::move(filters[i])});
+            all = make(Expr::And, operands(std::move(all), std::move(filters[i])));
         }
         f->expr = std::move(all);
+        measure(*f);
         group = f;
     }
     return group;

@@ -1,5 +1,8 @@
 #include "query/Sparql_Parser.hpp"
 
+#include <charconv>
+#include <limits>
+
 namespace varnelo::sparql::ast {
 
 void in_scope(const Pattern& p, std::set<int>& out) {
@@ -320,17 +323,25 @@ void Parser::solution_modifier(Query& q) {
             fail("expected an ordering condition after ORDER BY");
         }
     }
+    const auto count = [&](const char* keyword) {
+        if (peek().kind != Tok::Integer) {
+            fail("expected an integer after " + std::string(keyword));
+        }
+        const std::string& digits = peek().text;
+        long long n = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (error != std::errc() || end != digits.data() + digits.size()) {
+            fail(std::string(keyword) + " " + digits + " is larger than " +
+                 std::to_string(std::numeric_limits<long long>::max()));
+        }
+        next();
+        return n;
+    };
     for (int i = 0; i < 2; ++i) {
         if (accept_word("LIMIT")) {
-            if (peek().kind != Tok::Integer) {
-                fail("expected an integer after LIMIT");
-            }
-            q.limit = std::stoll(next().text);
+            q.limit = count("LIMIT");
         } else if (accept_word("OFFSET")) {
-            if (peek().kind != Tok::Integer) {
-                fail("expected an integer after OFFSET");
-            }
-            q.offset = std::stoll(next().text);
+            q.offset = count("OFFSET");
         }
     }
 }

@@ -141,6 +141,7 @@ bool Parser::triples_same_subject(std::vector<TriplePattern>& out, bool paths) {
 }
 
 Node Parser::triples_node(std::vector<TriplePattern>& out, bool paths) {
+    Nesting nesting(*this);
     if (no_blanks_) {
         fail("blank nodes are not allowed here");
     }
@@ -277,6 +278,10 @@ Path Parser::path_sequence() {
     }
     Path seq{Path::Sequence, {}, {std::move(first)}, {}};
     while (accept("/")) {
+        // The evaluator walks a sequence one step deeper per part.
+        if (seq.parts.size() == static_cast<std::size_t>(max_nesting)) {
+            too_deep();
+        }
         seq.parts.push_back(path_elt_or_inverse());
     }
     return seq;
@@ -307,6 +312,7 @@ Term Parser::path_iri() {
 }
 
 Path Parser::path_primary() {
+    Nesting nesting(*this);
     if (accept("(")) {
         Path p = path_alternative();
         expect(")");

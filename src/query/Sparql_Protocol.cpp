@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace varnelo::sparql {
 
@@ -12,6 +13,8 @@ namespace {
 // Many servers refuse request lines much longer than this; a longer text goes in a POST body.
 constexpr std::size_t longest_get_url = 2000;
 constexpr std::size_t longest_excerpt = 300;
+// Far beyond any table the result window shows; each cell costs its own map entry.
+constexpr std::size_t max_cells = 5'000'000;
 
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -23,15 +26,30 @@ struct CurlTextDeleter {
     void operator()(char* t) const { curl_free(t); }
 };
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
+struct Answer {
+    std::string body;
+    std::size_t limit = 0;
+    bool too_large = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& answer = *static_cast<Answer*>(user);
+    if (answer.body.size() + size * count > answer.limit) {
+        // Returning less than was given stops the transfer.
+        answer.too_large = true;
+        return 0;
+    }
+    answer.body.append(data, size * count);
     return size * count;
 }
 
+// The endpoint's text is shown on one line, and control characters (escape sequences among
+// them) never reach the terminal or the window.
 std::string excerpt(std::string_view text) {
     std::string shown(text.substr(0, longest_excerpt));
     for (char& c : shown) {
-        if (c == '\n' || c == '\r' || c == '\t') {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
             c = ' ';
         }
     }
@@ -65,6 +83,7 @@ RemoteResult read_results(const std::string& endpoint, const std::string& body) 
         !(*results)["bindings"].is_array()) {
         throw not_results(endpoint, "no \"head\" with \"results\"/\"bindings\"", body);
     }
+    std::unordered_set<std::string> known;
     if (const auto vars = head->find("vars"); vars != head->end()) {
         if (!vars->is_array()) {
             throw not_results(endpoint, "\"head\"/\"vars\" is not a list", body);
@@ -73,7 +92,9 @@ RemoteResult read_results(const std::string& endpoint, const std::string& body) 
             if (!v.is_string()) {
                 throw not_results(endpoint, "a variable name is not a text", body);
             }
-            result.variables.push_back(v.get<std::string>());
+            if (known.insert(v.get<std::string>()).second) {
+                result.variables.push_back(v.get<std::string>());
+            }
         }
     }
     for (const auto& solution : (*results)["bindings"]) {
@@ -81,24 +102,33 @@ RemoteResult read_results(const std::string& endpoint, const std::string& body) 
             throw not_results(endpoint, "a binding is not an object", body);
         }
         ordered_map<std::string, std::string> row;
-        for (const auto& name : result.variables) {
-            row[name];
-        }
         for (const auto& [name, term] : solution.items()) {
             if (!term.is_object() || !term.contains("value") || !term["value"].is_string()) {
                 throw not_results(endpoint, "the binding of " + name + " has no \"value\" text",
                                   body);
             }
-            if (!row.contains(name)) {
+            if (known.insert(name).second) {
                 // Not announced in "head"; kept rather than lost, after the announced ones.
                 result.variables.push_back(name);
-                for (auto& earlier : result.bindings) {
-                    earlier[name];
-                }
             }
             row[name] = term["value"].get<std::string>();
         }
         result.bindings.push_back(std::move(row));
+        if (result.bindings.size() * result.variables.size() > max_cells) {
+            throw not_results(
+                endpoint, "its table has more than " + std::to_string(max_cells) + " cells", body);
+        }
+    }
+    // Every row gets every variable, in order, once all are known: filling earlier rows each
+    // time a binding brought a new one made reading quadratic.
+    for (auto& row : result.bindings) {
+        ordered_map<std::string, std::string> full;
+        full.reserve(result.variables.size());
+        for (const auto& name : result.variables) {
+            const auto found = row.find(name);
+            full.emplace(name, found == row.end() ? std::string() : found->second);
+        }
+        row = std::move(full);
     }
     return result;
 }
@@ -111,7 +141,7 @@ void init_curl() {
 } // namespace
 
 RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
-                            int timeout_seconds) {
+                            int timeout_seconds, std::size_t max_answer_bytes) {
     if (!endpoint.starts_with("http://") && !endpoint.starts_with("https://")) {
         throw ProtocolError("the SPARQL endpoint \"" + endpoint +
                             "\" is not an http:// or https:// address");
@@ -140,7 +170,9 @@ RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
         list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
     }
     const std::unique_ptr<curl_slist, HeadersDeleter> headers(list);
-    std::string body;
+    Answer answer;
+    answer.limit = max_answer_bytes;
+    const std::string& body = answer.body;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, use_get ? get_url.c_str() : endpoint.c_str());
     if (!use_get) {
@@ -149,7 +181,7 @@ RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -165,6 +197,11 @@ RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
         throw ProtocolTimeout("the SPARQL endpoint " + endpoint +
                               " did not answer within the time limit of " +
                               std::to_string(timeout_seconds) + " s");
+    }
+    if (answer.too_large) {
+        throw ProtocolError("the SPARQL endpoint " + endpoint + " answered with more than " +
+                            std::to_string(max_answer_bytes / (1024 * 1024)) +
+                            " MB, the most the setting network/sparql_max_answer_megabytes allows");
     }
     if (code != CURLE_OK) {
         throw ProtocolError("cannot reach the SPARQL endpoint " + endpoint + ": " +

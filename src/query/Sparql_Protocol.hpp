@@ -36,8 +36,10 @@ struct RemoteResult {
 };
 
 // Sends `query` unchanged to `endpoint` (an http or https URL): as a GET, or as a form-encoded
-// POST when the text is too long for a URL. Gives up after `timeout_seconds`.
+// POST when the text is too long for a URL. Gives up after `timeout_seconds`, and once the
+// answer grows past `max_answer_bytes`.
 RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
-                            int timeout_seconds);
+                            int timeout_seconds,
+                            std::size_t max_answer_bytes = std::size_t{256} << 20);
 
 } // namespace varnelo::sparql

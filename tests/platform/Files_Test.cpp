@@ -18,6 +18,34 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(list_folder(folder.path()), std::vector<std::string>{"out.json"});
 }
 
+TEST(Files, AtomicWriteKeepsThePermissionsAndWritesThroughALink) {
+    testing::TempFolder folder;
+    const auto kept = folder / "private.rdf";
+    write_file_atomically(kept, "first");
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    std::filesystem::create_directory(folder / "links");
+    const auto link = folder / "links" / "kb.rdf";
+    std::filesystem::create_symlink(kept, link);
+
+    write_file_atomically(link, "second");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(kept), "second");
+    EXPECT_EQ(std::filesystem::status(kept).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(list_folder(folder / "links"), std::vector<std::string>{"kb.rdf"});
+}
+
+TEST(Files, AFolderIsNotReadAsEmptyText) {
+    testing::TempFolder folder;
+    try {
+        read_file(folder.path());
+        FAIL() << "a folder read as text";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("is a folder"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Files, FailedWriteKeepsTheOldFileAndNamesTheTarget) {
     testing::TempFolder folder;
     const auto target = folder / "missing-folder" / "out.json";

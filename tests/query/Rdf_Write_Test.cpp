@@ -191,8 +191,39 @@ INSTANTIATE_TEST_SUITE_P(
         // raptor would drop every triple of a subject whose only type has no element name.
         Unwritable{"OnlyTypeNumeric",
                    {ex("Organ"), Term::iri(RDF + "type"), Term::iri("http://example.org/t/42")},
-                   "http://example.org/t/42"}),
+                   "http://example.org/t/42"},
+        // A relative IRI has no namespace to declare; raptor crashed on the empty one.
+        Unwritable{"RelativePredicate", {ex("Cell"), Term::iri("p"), ex("Neuron")}, "p"},
+        Unwritable{"RelativeOnlyType", {ex("Organ"), Term::iri(RDF + "type"), Term::iri("C")}, "C"},
+        // raptor keeps a language tag's length in one byte and overran its buffer.
+        Unwritable{
+            "LanguageTagTooLong",
+            {ex("Cell"), Term::iri(RDFS + "label"), Term::literal("x", "", std::string(300, 'a'))},
+            EX + "Cell"},
+        // Names RDF/XML reserves would be written as syntax and not read back.
+        Unwritable{"ReservedPredicateAbout",
+                   {ex("Cell"), Term::iri(RDF + "about"), Term::literal("x")},
+                   RDF + "about"},
+        Unwritable{"ReservedPredicateParseType",
+                   {ex("Cell"), Term::iri(RDF + "parseType"), Term::literal("Literal")},
+                   RDF + "parseType"},
+        Unwritable{
+            "ReservedPredicateLi", {ex("Cell"), Term::iri(RDF + "li"), ex("Neuron")}, RDF + "li"},
+        Unwritable{"ReservedOnlyTypeDescription",
+                   {ex("Organ"), Term::iri(RDF + "type"), Term::iri(RDF + "Description")},
+                   RDF + "Description"},
+        Unwritable{"ReservedOnlyTypeLi",
+                   {ex("Organ"), Term::iri(RDF + "type"), Term::iri(RDF + "li")},
+                   RDF + "li"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteRdfXml, AReservedTypeBesideAnotherIsWrittenAsAProperty) {
+    auto graph = cell_ontology();
+    graph.triples.push_back({ex("Cell"), Term::iri(RDF + "type"), Term::iri(RDF + "Description")});
+    graph.triples.push_back(
+        {ex("Cell"), Term::iri(RDFS + "label"), Term::literal("x", "", std::string(255, 'a'))});
+    EXPECT_EQ(canonical(reparse(write_rdfxml(graph))), canonical(graph.triples));
+}
 
 TEST(WriteRdfXml, PredicatesWithAnXmlNameTailAreWritten) {
     ParsedGraph graph;

@@ -68,6 +68,46 @@ TEST_F(SparqlCommand, RejectedTextsFail) {
     EXPECT_NE(cli({"sparql", "--kb", "family.rdf", "b.ru"}).status, 0);
 }
 
+// Each of these once read as empty text, ran as an update that did nothing, reported success and
+// rewrote the file with --save.
+TEST_F(SparqlCommand, NoQueryTextIsAnErrorNamingTheFile) {
+    std::filesystem::create_directory("folder.rq");
+    write_file_atomically("empty.rq", "");
+    write_file_atomically("prologue.rq", "# nothing yet\nPREFIX e: <http://e/>\n");
+    const std::string before = read_file("Knowledge_Bases/family.rdf");
+    for (const std::string name : {"folder.rq", "empty.rq", "prologue.rq"}) {
+        const auto r =
+            varnelo::testing::run_program(std::string(VARNELO_BINARY_DIR) + "/varnelo-cli",
+                                          {"sparql", "--kb", "family.rdf", "--save", name});
+        EXPECT_NE(r.status.code, 0) << name;
+        EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << name;
+    }
+    EXPECT_EQ(read_file("Knowledge_Bases/family.rdf"), before);
+    for (const std::string command : {"tag", "analyze"}) {
+        const auto r = varnelo::testing::run_program(
+            std::string(VARNELO_BINARY_DIR) + "/varnelo-cli", {command, "folder.rq"});
+        EXPECT_NE(r.status.code, 0) << command;
+        EXPECT_NE(r.err.find("is a folder"), std::string::npos) << command << ": " << r.err;
+    }
+}
+
+TEST_F(SparqlCommand, AnUnsavableUpdateLeavesTheFileAsItWas) {
+    const std::string before = read_file("Knowledge_Bases/family.rdf");
+    for (const std::string update :
+         {"INSERT DATA { <http://x/s> <p> <http://x/o> }",
+          "INSERT DATA { <http://x/s> rdf:about \"x\" }", "INSERT DATA { <http://x/s> a rdf:li }",
+          "INSERT DATA { GRAPH <http://x/g> { <http://x/s> rdfs:label \"s\" } }"}) {
+        write_file_atomically("u.ru", update);
+        const auto r =
+            varnelo::testing::run_program(std::string(VARNELO_BINARY_DIR) + "/varnelo-cli",
+                                          {"sparql", "--kb", "family.rdf", "--save", "u.ru"});
+        EXPECT_NE(r.status.code, 0) << update;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_file("Knowledge_Bases/family.rdf"), before);
+}
+
 TEST_F(SparqlCommand, EndpointAnswersAsRows) {
     varnelo::testing::LoopbackEndpoint endpoint([](const httplib::Request&, httplib::Response& r) {
         r.set_content(R"({"head": {"vars": ["s", "n"]}, "results": {"bindings": [

@@ -126,8 +126,68 @@ INSTANTIATE_TEST_SUITE_P(
                   200,
                   R"({"head": {"vars": ["s"]}, "results": {"bindings": [{"s": {"type": "uri"}}]}})",
                   {"the binding of s has no \"value\" text"}},
-        BadAnswer{"BooleanAsText", 200, R"({"boolean": "yes"})", {"\"boolean\""}}),
+        BadAnswer{"BooleanAsText", 200, R"({"boolean": "yes"})", {"\"boolean\""}},
+        BadAnswer{"EveryBindingANewVariable",
+                  200,
+                  [] {
+                      // Each binding brings a variable "head" never named: a table of 9,000,000
+                      // mostly empty cells from 150 KB.
+                      std::string bindings;
+                      for (int i = 0; i < 3000; ++i) {
+                          bindings += std::string(i ? "," : "") + R"({"v)" + std::to_string(i) +
+                                      R"(": {"type": "literal", "value": "x"}})";
+                      }
+                      return R"({"head": {"vars": []}, "results": {"bindings": [)" + bindings +
+                             "]}}";
+                  }(),
+                  {"more than 5000000 cells"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QueryEndpoint, VariablesMissingFromTheHeadFillEveryRowInOrder) {
+    LoopbackEndpoint endpoint(json_answer(R"({"head": {"vars": ["a"]}, "results": {"bindings": [
+        {"a": {"type": "literal", "value": "1"}},
+        {"b": {"type": "literal", "value": "2"}},
+        {"c": {"type": "literal", "value": "3"}, "a": {"type": "literal", "value": "4"}}]}})"));
+    const auto r = query_endpoint(endpoint.url(), "SELECT * WHERE { ?s ?p ?o }", 10);
+    EXPECT_THAT(r.variables, ElementsAre("a", "b", "c"));
+    ASSERT_EQ(r.bindings.size(), 3u);
+    EXPECT_THAT(r.bindings[0], ElementsAre(Pair("a", "1"), Pair("b", ""), Pair("c", "")));
+    EXPECT_THAT(r.bindings[1], ElementsAre(Pair("a", ""), Pair("b", "2"), Pair("c", "")));
+    EXPECT_THAT(r.bindings[2], ElementsAre(Pair("a", "4"), Pair("b", ""), Pair("c", "3")));
+}
+
+TEST(QueryEndpoint, AnAnswerPastTheSizeLimitIsCutOff) {
+    LoopbackEndpoint endpoint([](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("application/sparql-results+json",
+                                       [](std::size_t, httplib::DataSink& sink) {
+                                           const std::string piece(64 * 1024, ' ');
+                                           return sink.write(piece.data(), piece.size());
+                                       });
+    });
+    try {
+        query_endpoint(endpoint.url(), "ASK {}", 30, std::size_t{1} << 20);
+        FAIL() << "an endless answer was read";
+    } catch (const ProtocolError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("answered with more than 1 MB"));
+    }
+}
+
+TEST(QueryEndpoint, ControlCharactersOfTheAnswerAreNotShown) {
+    LoopbackEndpoint endpoint(json_answer("\x1b[2J\x1b]0;title\x07"
+                                          "broken\x7f",
+                                          500));
+    try {
+        query_endpoint(endpoint.url(), "ASK {}", 10);
+        FAIL() << "no error for HTTP 500";
+    } catch (const ProtocolError& e) {
+        const std::string message = e.what();
+        EXPECT_THAT(message, HasSubstr("[2J"));
+        EXPECT_THAT(message, HasSubstr("broken"));
+        for (const char c : message) {
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << message;
+        }
+    }
+}
 
 TEST(QueryEndpoint, UnreachableEndpointIsAClearError) {
     std::string url;
