@@ -4,7 +4,14 @@ RELEASE_DIR ?= build-release
 # CI sets this to ON, so that a warning fails the build.
 VARNELO_WERROR ?= OFF
 
-.PHONY: deps test-deps build test run release install clean
+FUZZ_DIR ?= build-fuzz
+# Seconds each harness runs under `make fuzz`.
+FUZZ_TIME ?= 60
+FUZZERS = Fuzz_Csv Fuzz_Resource_Dictionary Fuzz_Rtf Fuzz_Definition_Extraction Fuzz_Xlsx \
+          Fuzz_Docx Fuzz_Tokenize_Tag Fuzz_Convert_Ontology Fuzz_Rdf_Read Fuzz_Sparql_Parse \
+          Fuzz_Sparql_Evaluate
+
+.PHONY: deps test-deps build test run release install fuzz clean
 
 # What building and running the program needs.
 deps:
@@ -34,5 +41,19 @@ run: release
 install: release
 	cmake --install $(RELEASE_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
+# Every harness in turn, each for FUZZ_TIME seconds over its seeds; a crash stops the run and
+# leaves the input that caused it in $(FUZZ_DIR)/crashes/<harness>/.
+fuzz: deps
+	scripts/install-fuzz-deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DVARNELO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_DIR) -j2 --target $(FUZZERS)
+	set -e; for f in $(FUZZERS); do \
+		mkdir -p $(FUZZ_DIR)/crashes/$$f $(FUZZ_DIR)/found/$$f; \
+		$(FUZZ_DIR)/fuzz/$$f -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 -timeout=10 \
+			-artifact_prefix=$(FUZZ_DIR)/crashes/$$f/ \
+			$(FUZZ_DIR)/found/$$f $(FUZZ_DIR)/corpus/$$f; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(FUZZ_DIR)

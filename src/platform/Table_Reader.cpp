@@ -104,12 +104,21 @@ struct XmlDocFree {
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 using XmlPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
+// Far beyond any real sheet; the size a package declares is read before anything is inflated,
+// so a few kilobytes of zip cannot ask for gigabytes.
+constexpr zip_uint64_t max_workbook_part = 256 * 1024 * 1024;
+
 std::optional<std::string> read_part(zip_t* archive, const std::string& name,
                                      const std::filesystem::path& path) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(archive, name.c_str(), 0, &stat) != 0) {
         return std::nullopt;
+    }
+    if (stat.size > max_workbook_part) {
+        throw table_error(path, "the workbook part " + name + " declares " +
+                                    std::to_string(stat.size) + " bytes, more than the " +
+                                    std::to_string(max_workbook_part) + " a part may hold");
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive, name.c_str(), 0),
                                                            zip_fclose);

@@ -156,7 +156,9 @@ TEST(TableReader, BrokenWorkbooksNameTheFile) {
     const std::vector<std::pair<fs::path, std::string>> cases{
         {folder / "bad.xlsx", "names a shared string that does not exist"},
         {folder / "cut.xlsx", "cannot open the workbook"},
-        {folder / "missing.xls", "cannot open"}};
+        {folder / "missing.xls", "cannot open"},
+        // A few kilobytes of zip that declare a part of gigabytes.
+        {tables / "huge-declared-part.xlsx", "bytes, more than the"}};
     for (const auto& [path, message] : cases) {
         try {
             read_table(path);

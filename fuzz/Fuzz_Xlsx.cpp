@@ -1,0 +1,13 @@
+#include "Fuzz_Input.hpp"
+#include "platform/Table_Reader.hpp"
+
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto path = varnelo::fuzz::write_scratch(data, size, ".xlsx");
+    try {
+        varnelo::read_excel_table(path);
+    } catch (const std::runtime_error&) {
+    }
+    return 0;
+}
