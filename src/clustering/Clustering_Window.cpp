@@ -70,7 +70,7 @@ QTreeWidget* cluster_table(QWidget* parent, const std::vector<ClusterRow>& rows)
 }
 
 QPushButton* button(QWidget* parent, const QString& text, const QString& name) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(escape_ampersands(text), parent);
     b->setObjectName(name);
     b->setFont(tk_font(12));
     return b;
@@ -124,7 +124,7 @@ void downloading_old(const ClusteringWindow& state) {
 }
 
 QAction* menu_entry(QMenu* menu, const QString& text, const QString& name) {
-    auto* action = menu->addAction(text);
+    auto* action = menu->addAction(escape_ampersands(text));
     action->setObjectName(name);
     action->setFont(tk_font(13));
     return action;
@@ -135,6 +135,7 @@ void Display(const std::shared_ptr<ClusteringWindow>& state, QGridLayout* grid,
     QWidget* central = state->window->centralWidget();
     if (clustering.k == 0) {
         auto* reason = new QLabel(qstr(clustering.nothing_to_cluster), central);
+        reason->setTextFormat(Qt::PlainText);
         reason->setObjectName("nothing_to_cluster");
         reason->setFont(tk_font(12));
         grid->addWidget(reason, 1, 0, Qt::AlignCenter);

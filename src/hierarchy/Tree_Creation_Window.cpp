@@ -96,7 +96,7 @@ QTreeWidget* relation_tree(QWidget* parent, const std::vector<RelationTriple>& r
 
 QPushButton* table_button(QWidget* parent, QVBoxLayout* column, const char* name,
                           const char* text) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(escape_ampersands(text), parent);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     button->setFixedSize(button->sizeHint());
@@ -112,7 +112,7 @@ void build_menu(const std::shared_ptr<RelationTable>& table) {
     menu->setFont(tk_font(13));
     window->menuBar()->setFont(tk_font(13));
     const auto entry = [&](const char* name, const char* text, auto handler) {
-        auto* action = menu->addAction(text);
+        auto* action = menu->addAction(escape_ampersands(text));
         action->setObjectName(name);
         action->setFont(tk_font(13));
         QObject::connect(action, &QAction::triggered, window,

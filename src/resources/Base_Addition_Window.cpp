@@ -45,8 +45,9 @@ QString wrapped(const std::string& text) {
     return lines.join('\n');
 }
 
-QPushButton* new_button(QWidget* root, const char* text, int width) {
-    auto* button = new QPushButton(text, root);
+QPushButton* new_button(QWidget* root, const char* name, const char* text, int width) {
+    auto* button = new QPushButton(escape_ampersands(text), root);
+    button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, width);
     return button;
@@ -68,7 +69,7 @@ void place(QWidget* root, QWidget* widget, int row, int column, int span, int pa
 }
 
 void place_done_button(QWidget* root, QWidget* root2) {
-    auto* done = new_button(root, "Done", 50);
+    auto* done = new_button(root, "done", "Done", 50);
     QObject::connect(done, &QPushButton::clicked, root, [caller = QPointer<QWidget>(root2), root] {
         run_handler("Done", [&] { Done(caller.data(), root); });
     });
@@ -80,7 +81,7 @@ void show_upload(QWidget* root, QWidget* root2, const std::string& chosen,
     place(root, panel_label(root, wrapped("Upload Successful " + upload_stem(chosen)), tk_font(12)),
           14, 18, 36, 10);
     place(root, panel_label(root, "Please click on Import Files", tk_font(12)), 15, 18, 36, 10);
-    auto* import = new_button(root, "Import Files", 52);
+    auto* import = new_button(root, "import", "Import Files", 52);
     QObject::connect(import, &QPushButton::clicked, root,
                      [target, root, caller = QPointer<QWidget>(root2)] {
                          run_handler("importing", [&] { importing(target, root, caller.data()); });
@@ -110,13 +111,13 @@ QWidget* Add(QWidget* root2) {
     place(root, title, 3, 13, 36, 4);
 
     const QPointer<QWidget> caller(root2);
-    auto* upload = new_button(root, "Upload Files", 52);
+    auto* upload = new_button(root, "upload", "Upload Files", 52);
     QObject::connect(upload, &QPushButton::clicked, root, [root, caller] {
         run_handler("browseFiles", [&] { browseFiles(root, caller.data()); });
     });
     place(root, upload, 8, 30, 1, 0);
 
-    auto* clear = new_button(root, "Clear all the files loaded in Varnelo", 52);
+    auto* clear = new_button(root, "clear", "Clear all the files loaded in Varnelo", 52);
     QObject::connect(clear, &QPushButton::clicked, root, [root, caller] {
         run_handler("make_empty", [&] { make_empty(root, caller.data()); });
     });
