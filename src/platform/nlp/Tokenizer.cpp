@@ -226,12 +226,22 @@ const std::vector<Rule>& treebank_rules() {
 // The last full stop of a sentence, behind any closing quotes or brackets, becomes a token,
 // unless it belongs to an abbreviation that must stay whole (U.S., Dr., etc.).
 std::string split_final_stop(std::string sentence) {
-    static const Regex final_stop(R"((?s)^(.*[^.])(\.)([\]\)}>"']*)\s*$)");
-    const auto match = final_stop.search(sentence);
-    if (!match) {
+    // A scan from the end, not a pattern: a pattern's backtracking over a sentence of megabytes
+    // without a full stop runs into the matcher's limit.
+    std::size_t end = sentence.size();
+    while (end > 0 && is_blank(sentence[end - 1])) {
+        --end;
+    }
+    std::size_t stop = end;
+    while (stop > 0 &&
+           std::string_view("])}>\"'").find(sentence[stop - 1]) != std::string_view::npos) {
+        --stop;
+    }
+    if (stop < 2 || sentence[stop - 1] != '.' || sentence[stop - 2] == '.') {
         return sentence;
     }
-    const auto& before = *match->groups[1];
+    const std::string before = sentence.substr(0, stop - 1);
+    const std::string closers = sentence.substr(stop, end - stop);
     const auto last_blank = before.find_last_of(" \t\n\r\f");
     const auto last_word = before.substr(last_blank == std::string::npos ? 0 : last_blank + 1);
     const auto lower = lower_ascii(last_word);
@@ -239,7 +249,7 @@ std::string split_final_stop(std::string sentence) {
         contains(final_abbreviations, lower)) {
         return sentence;
     }
-    return before + " ." + *match->groups[3] + " ";
+    return before + " ." + closers + " ";
 }
 
 // The rewrites know only the ASCII blank; every other white space becomes one.

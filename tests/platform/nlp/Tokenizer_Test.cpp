@@ -57,6 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The full stop of an abbreviation that ends the text stays with it.
         TokenCase{"I live in the U.S.", {"I", "live", "in", "the", "U.S."}}, TokenCase{"", {}}));
 
+TEST(WordTokenize, ALongTextWithoutFullStopIsTokenizedNotRefused) {
+    std::string text;
+    for (int i = 0; i < 1100000; ++i) {
+        text += "cell wall ";
+    }
+    text += "grows";
+    const auto words = word_tokenize(text);
+    ASSERT_EQ(words.size(), 2200001u);
+    EXPECT_EQ(words[2199999], "wall");
+    EXPECT_EQ(words.back(), "grows");
+}
+
 struct SentenceCase {
     const char* text;
     std::vector<std::string> sentences;
