@@ -69,7 +69,7 @@ QTextEdit* listing_area(QWidget* parent, const char* name, int characters, int l
 QPushButton* grid_button(QGridLayout* grid, QWidget* parent, const char* name, const char* text,
                          int row, int column) {
     clear_cell(grid, row, column);
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(escape_ampersands(text), parent);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, 25);

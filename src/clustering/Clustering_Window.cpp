@@ -1,10 +1,12 @@
 #include "clustering/Clustering_Window.hpp"
 
+#include "annotation/Entry_Points.hpp"
 #include "clustering/Clustering.hpp"
 #include "gui/Busy_Cursor.hpp"
 #include "gui/File_Dialog.hpp"
 #include "gui/Notices.hpp"
 #include "gui/Tk_Style.hpp"
+#include "hierarchy/Tree_Creation_Window.hpp"
 #include "platform/Files.hpp"
 #include "platform/Handler.hpp"
 #include "platform/Table_Reader.hpp"
@@ -70,10 +72,18 @@ QTreeWidget* cluster_table(QWidget* parent, const std::vector<ClusterRow>& rows)
 }
 
 QPushButton* button(QWidget* parent, const QString& text, const QString& name) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(escape_ampersands(text), parent);
     b->setObjectName(name);
     b->setFont(tk_font(12));
     return b;
+}
+
+// The relations of every saved definition of the file, read again: the clusters and the
+// selection play no part. A file without a "Definition" column opens nothing.
+void explore_hierarchy(const std::string& file) {
+    if (const auto saved = saved_definitions(read_table(file))) {
+        Make_Table(relations_from_definitions(*saved));
+    }
 }
 
 void select_for_download(ClusteringWindow& state) {
@@ -124,7 +134,7 @@ void downloading_old(const ClusteringWindow& state) {
 }
 
 QAction* menu_entry(QMenu* menu, const QString& text, const QString& name) {
-    auto* action = menu->addAction(text);
+    auto* action = menu->addAction(escape_ampersands(text));
     action->setObjectName(name);
     action->setFont(tk_font(13));
     return action;
@@ -135,6 +145,7 @@ void Display(const std::shared_ptr<ClusteringWindow>& state, QGridLayout* grid,
     QWidget* central = state->window->centralWidget();
     if (clustering.k == 0) {
         auto* reason = new QLabel(qstr(clustering.nothing_to_cluster), central);
+        reason->setTextFormat(Qt::PlainText);
         reason->setObjectName("nothing_to_cluster");
         reason->setFont(tk_font(12));
         grid->addWidget(reason, 1, 0, Qt::AlignCenter);
@@ -159,6 +170,11 @@ void Display(const std::shared_ptr<ClusteringWindow>& state, QGridLayout* grid,
     grid->addWidget(select, 2, 0, Qt::AlignCenter);
     QObject::connect(select, &QPushButton::clicked, state->window, [state] {
         run_handler("Select for Download", [&] { select_for_download(*state); });
+    });
+    auto* explore = button(central, "Explore Hierarchy", "explore_hierarchy");
+    grid->addWidget(explore, 3, 0, Qt::AlignCenter);
+    QObject::connect(explore, &QPushButton::clicked, state->window, [state] {
+        run_handler("Explore Hierarchy", [&] { explore_hierarchy(state->file); });
     });
 }
 

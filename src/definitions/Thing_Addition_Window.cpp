@@ -81,10 +81,12 @@ private:
             auto* layout = new QVBoxLayout(balloon_);
             layout->setContentsMargins(4, 4, 4, 4);
             auto* header = new QLabel(header_, balloon_);
+            header->setTextFormat(Qt::PlainText);
             header->setObjectName("balloon_header");
             header->setFont(tk_font(12, true));
             header->setWordWrap(true);
             auto* body = new QLabel(body_, balloon_);
+            body->setTextFormat(Qt::PlainText);
             body->setObjectName("balloon_body");
             body->setFont(tk_font(12));
             body->setWordWrap(true);
@@ -138,7 +140,7 @@ QLabel* heading(QWidget* parent, const QString& text, int point_size, bool bold 
 }
 
 QPushButton* text_button(QWidget* parent, const QString& text, const char* name, int width) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(escape_ampersands(text), parent);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, width, static_cast<int>(text.count('\n')) + 1);
@@ -228,7 +230,7 @@ void add_download_menu(const std::shared_ptr<Exploration>& e) {
     menu->setFont(tk_font(13));
     e->window->menuBar()->setFont(tk_font(13));
     const auto entry = [&](const char* label, const char* name, auto handler) {
-        QAction* action = menu->addAction(label);
+        QAction* action = menu->addAction(escape_ampersands(label));
         action->setObjectName(name);
         action->setFont(tk_font(13));
         QObject::connect(action, &QAction::triggered, e->window,
@@ -295,8 +297,8 @@ QWidget* choice_panel(const std::shared_ptr<Exploration>& e) {
         new Balloon(info, qstr(shown.term), qstr(shown.context));
         grid->addWidget(info, row, column, Qt::AlignRight);
 
-        shown.box =
-            new QCheckBox(qstr(shown.term + "(" + std::to_string(shown.count) + ")"), panel);
+        shown.box = new QCheckBox(
+            escape_ampersands(qstr(shown.term + "(" + std::to_string(shown.count) + ")")), panel);
         shown.box->setObjectName(qstr("term:" + shown.term));
         shown.box->setFont(tk_font(12));
         grid->addWidget(shown.box, row, column + 1, Qt::AlignLeft);
@@ -395,7 +397,7 @@ QWidget* definitions_panel(Chooser& c) {
     set_background(inner, panel_grey);
     auto* grid = tight_grid(inner);
     for (std::size_t i = 0; i < c.offered.size(); ++i) {
-        auto* box = new QCheckBox(wrapped(c.offered[i], 220), inner);
+        auto* box = new QCheckBox(escape_ampersands(wrapped(c.offered[i], 220)), inner);
         box->setObjectName(qstr("definition_" + std::to_string(i)));
         box->setFont(tk_font(12));
         grid->addWidget(box, static_cast<int>(i), 0, Qt::AlignLeft);
@@ -470,7 +472,7 @@ void show_descriptions(const std::shared_ptr<Chooser>& c) {
     synonyms_heading->adjustSize();
     place(*c, synonyms_heading, 0, 150, 1, 1, Qt::AlignLeft);
     for (std::size_t i = 0; i < c->synonyms.size(); ++i) {
-        auto* box = new QCheckBox(qstr(c->synonyms[i]), c->window);
+        auto* box = new QCheckBox(escape_ampersands(qstr(c->synonyms[i])), c->window);
         box->setObjectName(qstr("synonym_" + c->synonyms[i]));
         box->setFont(tk_font(12));
         place(*c, box, static_cast<int>(i) + 1, 150, 1, 1, Qt::AlignLeft);
@@ -544,7 +546,7 @@ QWidget* definitions_display(const std::string& term, const OccurrenceCounts& co
     c->grid->addWidget(heading(c->window, "Tick mark the resources to use", 12), 1, 0, 1, 16);
     int row = 3;
     for (const auto& resource : resources) {
-        auto* box = new QCheckBox(resource.label, c->window);
+        auto* box = new QCheckBox(escape_ampersands(resource.label), c->window);
         box->setObjectName(qstr("resource_" + std::string(source_key(resource.source))));
         box->setFont(tk_font(12));
         c->grid->addWidget(box, row++, 0, Qt::AlignLeft);

@@ -26,6 +26,7 @@ void set_background(QWidget* widget, const QColor& colour) {
 
 QLabel* panel_label(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     set_background(label, panel_grey);
     label->adjustSize();

@@ -25,8 +25,8 @@ QFont tk_font(int point_size, bool bold = false, bool italic = false);
 // Fills the widget's background with `colour`.
 void set_background(QWidget* widget, const QColor& colour);
 
-// A label on a "#e6e6e6" panel, sized to its text so that it can also be placed at a pixel
-// position outside the window's grid.
+// A label on a "#e6e6e6" panel, shown as plain text (never guessed to be rich text), sized to its
+// text so that it can also be placed at a pixel position outside the window's grid.
 QLabel* panel_label(QWidget* parent, const QString& text, const QFont& font);
 
 // Size of a text area or button given in average characters and lines of its font.
@@ -38,6 +38,12 @@ void set_button_size(QAbstractButton* button, int characters, int lines = 1);
 // What the text box reports as its content: the text with one final line break, as the analysis
 // operations expect.
 std::string text_box_content(const QTextEdit* box);
+
+// The text of a button, check box or menu entry, shown as typed: Qt takes a single "&" for the
+// mark of a keyboard shortcut and hides it, so "R&D terms" would read "RD terms".
+inline QString escape_ampersands(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 inline QString qstr(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));

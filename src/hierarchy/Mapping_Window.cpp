@@ -59,7 +59,7 @@ QString wrapped(const std::string& text, std::size_t width) {
 
 QPushButton* placed_button(QWidget* parent, const char* name, const char* text, int characters,
                            int x, int y) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(escape_ampersands(text), parent);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, characters);
@@ -79,7 +79,7 @@ QLabel* cell_label(QWidget* parent, const std::string& text) {
 void add_found_term(QGridLayout* grid, int row, Column column, Column iri_column,
                     const MappedTerm& term, const char* side) {
     QWidget* parent = grid->parentWidget();
-    auto* button = new QPushButton(qstr(term.term), parent);
+    auto* button = new QPushButton(escape_ampersands(qstr(term.term)), parent);
     button->setObjectName(QString(side) + "_term");
     QObject::connect(button, &QPushButton::clicked, parent, [line = *term.line] {
         run_handler("nested_treeview", [&] { nested_treeview(line); });
@@ -143,7 +143,8 @@ void add_check_list(const std::shared_ptr<MappingWindow>& mapping) {
     std::filesystem::create_directories(dictionaries_folder);
     mapping->users = list_folder(dictionaries_folder);
     for (std::size_t i = 0; i < mapping->users.size(); ++i) {
-        auto* box = new QCheckBox(wrapped(resource_name(mapping->users[i]), 20), root);
+        auto* box =
+            new QCheckBox(escape_ampersands(wrapped(resource_name(mapping->users[i]), 20)), root);
         box->setObjectName("resource");
         box->adjustSize();
         box->move(1250, 100 + 50 * static_cast<int>(i));

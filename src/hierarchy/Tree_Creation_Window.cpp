@@ -1,5 +1,6 @@
 #include "hierarchy/Tree_Creation_Window.hpp"
 
+#include "definitions/Thing_Addition_Window.hpp"
 #include "gui/File_Dialog.hpp"
 #include "gui/Notices.hpp"
 #include "gui/Tk_Style.hpp"
@@ -105,7 +106,7 @@ QTreeWidget* relation_tree(QWidget* parent, const std::vector<RelationTriple>& r
 
 QPushButton* table_button(QWidget* parent, QVBoxLayout* column, const char* name,
                           const char* text) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(escape_ampersands(text), parent);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     button->setFixedSize(button->sizeHint());
@@ -121,7 +122,7 @@ void build_menu(const std::shared_ptr<RelationTable>& table) {
     menu->setFont(tk_font(13));
     window->menuBar()->setFont(tk_font(13));
     const auto entry = [&](const char* name, const char* text, auto handler) {
-        auto* action = menu->addAction(text);
+        auto* action = menu->addAction(escape_ampersands(text));
         action->setObjectName(name);
         action->setFont(tk_font(13));
         QObject::connect(action, &QAction::triggered, window,
@@ -166,11 +167,26 @@ QMainWindow* Make_Table(const std::vector<RelationTriple>& relations) {
     QObject::connect(map, &QPushButton::clicked, window, [table] {
         run_handler("Map_Table", [&] { Map_Table(with_focused_row(*table)); });
     });
+    auto* explore = table_button(central, column, "explore_parents", "Explore Parents");
+    QObject::connect(explore, &QPushButton::clicked, window, [table] {
+        run_handler("again", [&] {
+            std::vector<std::string> parents;
+            for (const auto& row : with_focused_row(*table)) {
+                parents.push_back(row.parent);
+            }
+            again(parents);
+        });
+    });
     column->addStretch(1);
 
     build_menu(table);
     window->show();
     return window;
+}
+
+void again(const std::vector<std::string>& parents) {
+    auto exploration = parent_exploration(parents);
+    Thing_Definition(exploration.terms, std::move(exploration.counts), "Parents", exploration.text);
 }
 
 void downloading_new(const std::vector<RelationTriple>& selection) {

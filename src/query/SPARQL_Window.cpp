@@ -160,7 +160,7 @@ void ask_to_save(std::shared_ptr<sparql::Dataset> graph, const std::filesystem::
     root->layout()->setContentsMargins(2, 2, 2, 2);
     add_label(root, "Graph Updated! Do you want to save the changes in the existing graph?");
     for (const char* text : {"Yes", "No"}) {
-        auto* button = new QPushButton(text, root);
+        auto* button = new QPushButton(escape_ampersands(text), root);
         button->setObjectName(QString(text).toLower());
         button->setFont(tk_font(12));
         set_button_size(button, 10);
@@ -299,7 +299,7 @@ QWidget* padded(QWidget* parent, QWidget* inner, int padx, int pady) {
 }
 
 QPushButton* button(QWidget* parent, const char* text, const char* name, int width) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(escape_ampersands(text), parent);
     b->setObjectName(name);
     b->setFont(tk_font(12));
     set_button_size(b, width);
@@ -520,7 +520,7 @@ QWidget* Query_Engine() {
     std::filesystem::create_directories(query::knowledge_bases_folder);
     w->entries = list_folder(query::knowledge_bases_folder);
     for (std::size_t i = 0; i < w->entries.size(); ++i) {
-        auto* box = new QCheckBox(check_box_label(w->entries[i]), root);
+        auto* box = new QCheckBox(escape_ampersands(check_box_label(w->entries[i])), root);
         box->setObjectName(QString("kb_%1").arg(i));
         box->adjustSize();
         box->move(1250, 100 + 50 * static_cast<int>(i));

@@ -2,6 +2,7 @@
 
 #include "platform/Files.hpp"
 #include "platform/Process.hpp"
+#include "platform/Text.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -67,24 +68,46 @@ private:
     std::string path_;
 };
 
+// The converter's own last words on standard error, which say what was wrong with the file.
+std::string last_error_line(const std::string& err) {
+    std::string line;
+    for (const auto& candidate : split_at(err, '\n')) {
+        if (auto trimmed = trim(candidate); !trimmed.empty()) {
+            line = std::move(trimmed);
+        }
+    }
+    // Outside text: no terminal escapes, and no screenful in a one-line message.
+    std::erase_if(line, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    constexpr std::size_t longest = 300;
+    if (line.size() <= longest) {
+        return line;
+    }
+    std::size_t cut = longest;
+    // Never in the middle of a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return line.substr(0, cut) + "...";
+}
+
 // Runs the program with an argument vector, never a shell, and waits at most `time_limit`.
 void run_converter(const std::vector<std::string>& arguments, std::chrono::seconds time_limit) {
     const std::string& program = arguments.front();
-    pid_t pid = 0;
+    ProcessResult result;
     try {
-        pid = start_process(arguments);
+        result = run_process(arguments, {}, time_limit);
     } catch (const std::system_error& e) {
         throw std::runtime_error("cannot run the Turtle converter " + program + ": " +
                                  e.code().message());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("the Turtle converter " + std::string(e.what()) + " on " +
+                                 arguments.back());
     }
-    const auto status = wait_process(pid, time_limit);
-    if (!status) {
-        throw std::runtime_error("the Turtle converter " + program + " did not finish within " +
-                                 std::to_string(time_limit.count()) + " seconds");
-    }
-    if (!status->succeeded()) {
+    if (!result.status.succeeded()) {
+        const auto reason = last_error_line(result.err);
         throw std::runtime_error("the Turtle converter " + program + " failed on " +
-                                 arguments.back() + " (" + status->describe() + ")");
+                                 arguments.back() + " (" + result.status.describe() + ")" +
+                                 (reason.empty() ? "" : ": " + reason));
     }
 }
 

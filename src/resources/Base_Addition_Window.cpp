@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <chrono>
+#include <exception>
 
 namespace varnelo {
 
@@ -46,7 +47,7 @@ QString wrapped(const std::string& text) {
 }
 
 QPushButton* new_button(QWidget* root, const char* text, const char* name, int width) {
-    auto* button = new QPushButton(text, root);
+    auto* button = new QPushButton(escape_ampersands(text), root);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, width);
@@ -139,8 +140,18 @@ void browseFiles(QWidget* root, QWidget* root2) {
         return;
     }
     if (is_turtle(chosen)) {
-        const auto target =
-            store_turtle_upload(chosen, settings().converter_command, converter_time_limit);
+        std::string target;
+        try {
+            target =
+                store_turtle_upload(chosen, settings().converter_command, converter_time_limit);
+        } catch (const std::exception& e) {
+            // In the place of the success line, so the user sees why nothing can be imported.
+            place(root,
+                  panel_label(root, wrapped("Upload Failed " + chosen + ": " + e.what()),
+                              tk_font(12)),
+                  14, 18, 36, 10);
+            throw;
+        }
         show_upload(root, root2, chosen, target);
         keep_on_top(root, true);
     } else {

@@ -59,7 +59,7 @@ const std::vector<MenuCascade>& menu_cascades() {
 }
 
 QPushButton* placed_button(QWidget* parent, const char* text, const char* name, int x, int y) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(escape_ampersands(text), parent);
     button->setObjectName(name);
     button->setFont(tk_font(12));
     set_button_size(button, 10);
@@ -91,11 +91,11 @@ void build_menu_bar(MainWindow& main) {
     bar->setStyleSheet("QMenuBar { " + colours + " } QMenuBar::item:selected { " + active +
                        " } QMenu { " + colours + " } QMenu::item:selected { " + active + " }");
     for (const auto& cascade : menu_cascades()) {
-        auto* menu = bar->addMenu(cascade.title);
+        auto* menu = bar->addMenu(escape_ampersands(cascade.title));
         menu->setObjectName(object_name(cascade.title) + "_menu");
         menu->setFont(tk_font(13));
         for (const char* entry : cascade.entries) {
-            auto* action = menu->addAction(entry);
+            auto* action = menu->addAction(escape_ampersands(entry));
             action->setObjectName(object_name(entry));
             action->setFont(tk_font(13));
             main.menu_entries[entry] = action;
@@ -197,7 +197,7 @@ MainWindow* Annotator_window() {
 
     main.users = list_dictionaries();
     for (std::size_t x = 0; x < main.users.size(); ++x) {
-        auto* box = new QCheckBox(check_box_label(main.users[x]), central);
+        auto* box = new QCheckBox(escape_ampersands(check_box_label(main.users[x])), central);
         box->setObjectName(QString("resource_%1").arg(x));
         set_background(box, panel_grey);
         box->adjustSize();

@@ -217,6 +217,45 @@ TEST_F(ClusteringWindow, LeavesAnExistingFileAloneWhenItsHeaderDiffersOrTheDialo
     EXPECT_EQ(read_file(other), relations);
 }
 
+TEST_F(ClusteringWindow, ExploreHierarchyOpensTheRelationsOfEveryDefinitionWhateverIsPicked) {
+    // Stored definitions begin with their copula, as the definition chooser writes them.
+    std::string stored = read_file(terms_csv);
+    for (const std::string opening : {",a ", ",\"a ", ",an ", ",the "}) {
+        const auto keep = opening.find_first_not_of(",\"");
+        for (auto at = stored.find(opening); at != std::string::npos;
+             at = stored.find(opening, at + 1)) {
+            stored.insert(at + keep, "is ");
+        }
+    }
+    write_file_atomically("stored.csv", stored);
+    auto* window = Clustering_Interface("stored.csv");
+    table = widget<QTreeWidget>(window, "clusters");
+    const auto relation_rows = [](QWidget* table_window) {
+        QStringList rows;
+        auto* tree = table_window->findChild<QTreeWidget*>("relations");
+        for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i) {
+            rows << tree->topLevelItem(i)->text(0) + "|" + tree->topLevelItem(i)->text(2);
+        }
+        return rows;
+    };
+    const auto relation_windows = [] {
+        QList<QWidget*> found;
+        for (auto* w : windows_titled("Varnelo")) {
+            if (w->findChild<QTreeWidget*>("relations") != nullptr) {
+                found << w;
+            }
+        }
+        return found;
+    };
+    click(widget<QPushButton>(window, "explore_hierarchy"));
+    pick_row(1);
+    click(widget<QPushButton>(window, "explore_hierarchy"));
+    const auto opened = relation_windows();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_FALSE(relation_rows(opened[0]).isEmpty());
+    EXPECT_EQ(relation_rows(opened[0]), relation_rows(opened[1]));
+}
+
 TEST_F(ClusteringWindow, ExitClosesTheWindow) {
     QPointer<QMainWindow> window = open();
     choose(window, "exit");

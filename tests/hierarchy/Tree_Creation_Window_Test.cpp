@@ -5,9 +5,12 @@
 #include "platform/Files.hpp"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -128,6 +131,30 @@ TEST_F(RelationTableWindow, MappingTakesTheFocusedRowIntoTheSelectionQuietly) {
     EXPECT_EQ(windows_titled("Warning!").size(), 1) << "the mapped row is in the selection";
     choose("download_new");
     EXPECT_EQ(downloaded(), "Child,Relation,Parent\ncell wall,part of,plant cell\n");
+}
+
+TEST_F(RelationTableWindow, ExploreParentsOpensTheTermsOfTheSelectedParents) {
+    QPointer<QWidget> exploration;
+    QStringList terms;
+    // The exploration window holds the click until it is closed, as the expert would.
+    QTimer::singleShot(0, [&] {
+        for (auto* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "term_exploration" && w->isVisible()) {
+                exploration = w;
+            }
+        }
+        ASSERT_NE(exploration, nullptr) << "no term exploration window";
+        for (auto* box : exploration->findChildren<QCheckBox*>()) {
+            terms << box->objectName();
+        }
+        exploration->close();
+    });
+    click_row(0);
+    press("explore_parents");
+    settle();
+    EXPECT_TRUE(terms.contains("term:domestic animal")) << terms.join(", ").toStdString();
+    EXPECT_FALSE(terms.contains("term:plant cell")) << "only the selected row's parent";
+    EXPECT_TRUE(windows_titled("info").isEmpty());
 }
 
 TEST_F(RelationTableWindow, ExitClosesOnlyThisWindow) {

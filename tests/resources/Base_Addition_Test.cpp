@@ -76,6 +76,29 @@ TEST_F(InWorkdir, TurtleConverterThatFailsStoresNothing) {
     }
 }
 
+TEST_F(InWorkdir, FailedConversionGivesTheConvertersLastLineCleanedAndShort) {
+    touch("uploads/onto.ttl");
+    // Progress first, the reason last, with a terminal escape and far too long to show.
+    write_file_atomically("converter", "#!/bin/sh\necho 'reading...' >&2\n"
+                                       "printf '\\033[31monto.ttl: bad IRI %0600d\\n\\n' 7 >&2\n"
+                                       "exit 3\n");
+    std::filesystem::permissions("converter", std::filesystem::perms::owner_all);
+    try {
+        store_turtle_upload("uploads/onto.ttl", "./converter", 10s);
+        ADD_FAILURE() << "a failing converter was taken for a working one";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("uploads/onto.ttl (exit status 3): [31monto.ttl: bad IRI 000"),
+                  std::string::npos)
+            << what;
+        EXPECT_EQ(what.find('\033'), std::string::npos) << what;
+        EXPECT_EQ(what.find("reading"), std::string::npos) << what;
+        EXPECT_LT(what.size(), 400u) << what;
+        EXPECT_TRUE(what.ends_with("...")) << what;
+    }
+    EXPECT_TRUE(list_folder("Knowledge_Bases").empty());
+}
+
 TEST_F(InWorkdir, EmptyResourceFoldersDeletesEveryFileOfBoth) {
     touch("Knowledge_Bases/pizza");
     touch("Knowledge_Bases/.gitkeep");

@@ -294,5 +294,24 @@ TEST_F(ResourceManager, FailingTurtleConverterShowsNoSuccessAndStoresNothing) {
     EXPECT_EQ(find_button(manager, "Import Files"), nullptr);
 }
 
+TEST_F(TurtleUpload, BrokenTurtleNamesTheFileAndTheConvertersReasonInTheWindow) {
+    chosen = upload_source("onto.ttl", "R&D <b>broken</b>.ttl");
+    write_file_atomically(chosen, "@prefix o: <http://x.org/o#> .\no:a o:b .\n");
+    QPointer<QWidget> manager = Add(nullptr);
+    click(manager, "upload_files");
+    const auto failed = labels(manager).filter("Upload Failed");
+    ASSERT_EQ(failed.size(), 1);
+    // Long words are cut at the wrap width and blanks dropped at the breaks.
+    const auto squeezed = [](QString s) {
+        return s.remove(' ').remove('\n');
+    };
+    const auto line = squeezed(failed.front());
+    EXPECT_TRUE(line.contains(squeezed(QString::fromStdString(chosen)))) << line.toStdString();
+    EXPECT_TRUE(line.contains(squeezed("not valid Turtle at line 2"))) << line.toStdString();
+    EXPECT_TRUE(labels(manager).filter("Upload Successful").isEmpty());
+    EXPECT_EQ(find_button(manager, "Import Files"), nullptr);
+    EXPECT_TRUE(list_folder("Knowledge_Bases").empty());
+}
+
 } // namespace
 } // namespace varnelo

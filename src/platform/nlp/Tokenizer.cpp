@@ -120,15 +120,41 @@ struct Piece {
     std::size_t end;
 };
 
+// Length in bytes of the white space character that starts at `i`, or 0. Besides ASCII white
+// space, Unicode's: U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F and
+// U+3000. Only lead bytes start a match, so a scan byte by byte never matches inside a character.
+std::size_t blank_length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) -> unsigned {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0U;
+    };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) {
+        return is_blank(static_cast<char>(lead)) ? 1 : 0;
+    }
+    const unsigned second = byte(1);
+    const unsigned third = byte(2);
+    const bool blank =
+        (lead == 0xC2 && (second == 0x85 || second == 0xA0)) ||
+        (lead == 0xE1 && second == 0x9A && third == 0x80) ||
+        (lead == 0xE2 && second == 0x80 &&
+         ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF)) ||
+        (lead == 0xE2 && second == 0x81 && third == 0x9F) ||
+        (lead == 0xE3 && second == 0x80 && third == 0x80);
+    if (!blank) {
+        return 0;
+    }
+    return lead == 0xC2 ? 2 : 3;
+}
+
 std::vector<Piece> blank_separated(std::string_view text) {
     std::vector<Piece> pieces;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && is_blank(text[i])) {
-            ++i;
+        for (auto n = blank_length(text, i); n > 0; n = blank_length(text, i)) {
+            i += n;
         }
         const auto begin = i;
-        while (i < text.size() && !is_blank(text[i])) {
+        while (i < text.size() && blank_length(text, i) == 0) {
             ++i;
         }
         if (i > begin) {
@@ -200,12 +226,22 @@ const std::vector<Rule>& treebank_rules() {
 // The last full stop of a sentence, behind any closing quotes or brackets, becomes a token,
 // unless it belongs to an abbreviation that must stay whole (U.S., Dr., etc.).
 std::string split_final_stop(std::string sentence) {
-    static const Regex final_stop(R"((?s)^(.*[^.])(\.)([\]\)}>"']*)\s*$)");
-    const auto match = final_stop.search(sentence);
-    if (!match) {
+    // A scan from the end, not a pattern: a pattern's backtracking over a sentence of megabytes
+    // without a full stop runs into the matcher's limit.
+    std::size_t end = sentence.size();
+    while (end > 0 && is_blank(sentence[end - 1])) {
+        --end;
+    }
+    std::size_t stop = end;
+    while (stop > 0 &&
+           std::string_view("])}>\"'").find(sentence[stop - 1]) != std::string_view::npos) {
+        --stop;
+    }
+    if (stop < 2 || sentence[stop - 1] != '.' || sentence[stop - 2] == '.') {
         return sentence;
     }
-    const auto& before = *match->groups[1];
+    const std::string before = sentence.substr(0, stop - 1);
+    const std::string closers = sentence.substr(stop, end - stop);
     const auto last_blank = before.find_last_of(" \t\n\r\f");
     const auto last_word = before.substr(last_blank == std::string::npos ? 0 : last_blank + 1);
     const auto lower = lower_ascii(last_word);
@@ -213,13 +249,28 @@ std::string split_final_stop(std::string sentence) {
         contains(final_abbreviations, lower)) {
         return sentence;
     }
-    return before + " ." + *match->groups[3] + " ";
+    return before + " ." + closers + " ";
+}
+
+// The rewrites know only the ASCII blank; every other white space becomes one.
+std::string with_ascii_blanks(std::string_view sentence) {
+    std::string out;
+    out.reserve(sentence.size());
+    for (std::size_t i = 0; i < sentence.size();) {
+        if (const auto n = blank_length(sentence, i); n > 0) {
+            out += ' ';
+            i += n;
+        } else {
+            out += sentence[i++];
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> treebank_words(std::string_view sentence) {
     // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
     // so the right operand is a named string.
-    const std::string plain(sentence);
+    const std::string plain = with_ascii_blanks(sentence);
     std::string text = split_final_stop(" " + plain + " ");
     for (const auto& rule : treebank_rules()) {
         text = rule.pattern.replace_all(text, rule.replacement);

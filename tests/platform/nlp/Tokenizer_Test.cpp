@@ -10,6 +10,11 @@ struct TokenCase {
     std::vector<std::string> words;
 };
 
+// A failing case names its text, not the bytes of the struct.
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class WordTokenize : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(WordTokenize, SplitsAsThePennTreebankDoes) {
@@ -43,13 +48,35 @@ INSTANTIATE_TEST_SUITE_P(
             {"Is", "it", "5", "%", "?", "Yes", "--", "twice", "the", "boys", "'", "share", "..."}},
         // Every ASCII white space separates tokens, the vertical tab and form feed included.
         TokenCase{"cell\vwall\fgrows\r\nfast", {"cell", "wall", "grows", "fast"}},
+        // Unicode white space separates tokens too, also before a final full stop or a clitic.
+        TokenCase{"cell\u2003wall\u3000grows\u2028fast\u0085now\u00A0here.",
+                  {"cell", "wall", "grows", "fast", "now", "here", "."}},
+        TokenCase{"the boys'\u3000share\u2009Dr.", {"the", "boys", "'", "share", "Dr."}},
+        // Characters that merely share bytes with a white space stay whole: U+2030, U+3001, U+00A9.
+        TokenCase{"5\u2030\u3001\u00A9", {"5\u2030\u3001\u00A9"}},
         // The full stop of an abbreviation that ends the text stays with it.
         TokenCase{"I live in the U.S.", {"I", "live", "in", "the", "U.S."}}, TokenCase{"", {}}));
+
+TEST(WordTokenize, ALongTextWithoutFullStopIsTokenizedNotRefused) {
+    std::string text;
+    for (int i = 0; i < 1100000; ++i) {
+        text += "cell wall ";
+    }
+    text += "grows";
+    const auto words = word_tokenize(text);
+    ASSERT_EQ(words.size(), 2200001u);
+    EXPECT_EQ(words[2199999], "wall");
+    EXPECT_EQ(words.back(), "grows");
+}
 
 struct SentenceCase {
     const char* text;
     std::vector<std::string> sentences;
 };
+
+void PrintTo(const SentenceCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class SentTokenize : public ::testing::TestWithParam<SentenceCase> {};
 
@@ -76,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"See No. 5 and Fig. 2 on art.", "Art is long.", "I said no.", "Then I left."}},
         SentenceCase{"Heading without stop\n\nFirst line of text.",
                      {"Heading without stop", "First line of text."}},
+        SentenceCase{"Cells divide.\u3000Each half grows.\u2029",
+                     {"Cells divide.", "Each half grows."}},
         SentenceCase{"  \n ", {}}));
 
 } // namespace
