@@ -170,7 +170,10 @@ std::vector<RelationTriple> text_triples(std::string_view sentence,
 std::optional<LabelledParent> dict_parent(std::string_view definition,
                                           const std::vector<std::string>& copulas,
                                           const WordClasses& classes) {
-    const std::string padded = " " + std::string(definition) + " ";
+    // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
+    // so the right operand is a named string.
+    const std::string text(definition);
+    const std::string padded = " " + text + " ";
     for (const auto& copula : copulas) {
         const auto at = padded.find(" " + copula + " ");
         if (at == std::string::npos) {

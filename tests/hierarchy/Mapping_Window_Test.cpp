@@ -54,7 +54,8 @@ protected:
                 }
                 QWidget* w = item->widget();
                 if (auto* b = qobject_cast<QPushButton*>(w)) {
-                    row.push_back("[" + b->text().toStdString() + "]");
+                    const auto text = b->text().toStdString();
+                    row.push_back("[" + text + "]");
                 } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
                     row.push_back(e->text().toStdString());
                 } else {

@@ -81,7 +81,8 @@ TEST(SparqlHostile, NestingWithinTheLimitIsEvaluated) {
 TEST(SparqlHostile, ALocalQueryStopsAtItsTimeLimit) {
     std::string numbers;
     for (int i = 1; i <= 300; ++i) {
-        numbers += " " + std::to_string(i);
+        numbers += ' ';
+        numbers += std::to_string(i);
     }
     const std::string text = "SELECT (COUNT(*) AS ?n) WHERE { VALUES ?a {" + numbers +
                              "} VALUES ?b {" + numbers + "} FILTER NOT EXISTS { VALUES ?c {" +
