@@ -17,8 +17,9 @@
 // What the query window runs on top of this (text kind, result shapes, saving, remote queries)
 // is in query/Sparql_Execution.hpp.
 
-#include "query/Rdf_Term.hpp"
+#include "query/Rdf_IO.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class Dataset {
 public:
     Dataset();
     explicit Dataset(const rdf::ParsedGraph& graph);
+    // Reads a file straight into the store (its triples and prefixes), never holding the graph
+    // as strings: the way to load a large file. Throws rdf::ParseError.
+    static Dataset read(const std::filesystem::path& path, rdf::Syntax syntax);
     Dataset(const Dataset& other);
     Dataset& operator=(const Dataset& other);
     Dataset(Dataset&&) noexcept;
