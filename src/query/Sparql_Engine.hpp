@@ -2,8 +2,7 @@
 
 // SPARQL 1.1 Query and Update over an in-memory dataset.
 //
-//   auto parsed = rdf::parse_rdf_file(path, rdf::Syntax::RdfXml);
-//   sparql::Dataset data(parsed);                  // default graph + the file's prefixes
+//   auto data = sparql::Dataset::read(path, rdf::Syntax::RdfXml); // default graph + prefixes
 //   sparql::Form form = sparql::parse_form(text, data.prefixes());   // throws SyntaxError
 //   if (form == sparql::Form::Update) {
 //       sparql::execute_update(data, text);       // throws on a rejected or failing update
