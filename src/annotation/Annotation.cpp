@@ -150,13 +150,17 @@ std::vector<TextRun> link_matches(std::string_view text, const MatchMap& Exact_M
         if (term.lower_plural) {
             key.plural = spelling_places(joined, *term.lower_plural);
         }
-        for (const auto* spelling : {&key.term, key.plural ? &*key.plural : nullptr}) {
-            for (const auto place : spelling ? spelling->places : std::vector<std::size_t>{}) {
+        const auto file = [&](const SpellingPlaces& spelling) {
+            for (const auto place : spelling.places) {
                 const auto word =
-                    std::lower_bound(word_ends.begin(), word_ends.end(), place + spelling->length);
+                    std::lower_bound(word_ends.begin(), word_ends.end(), place + spelling.length);
                 ending_in[static_cast<std::size_t>(word - word_ends.begin())].push_back(
                     keys.size());
             }
+        };
+        file(key.term);
+        if (key.plural) {
+            file(*key.plural);
         }
         keys.push_back(std::move(key));
     }
