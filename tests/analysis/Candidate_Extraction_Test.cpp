@@ -59,8 +59,12 @@ TEST(CandidateExtraction, OccurrencesAreWholeWordsCountedWithoutOverlap) {
 
 // The count as a search of the lowered text for the candidate between blanks finds it.
 std::size_t blank_delimited_count(const std::string& candidate, const Words& pieces) {
-    const auto text = to_lower(replace_all(" " + join(pieces, " ") + " ", "\n", ""));
-    const auto needle = " " + to_lower(candidate) + " ";
+    // Appended piece by piece: literal + std::string&& makes GCC 12 report a bogus -Wrestrict.
+    std::string padded(1, ' ');
+    padded.append(join(pieces, " ")).push_back(' ');
+    const auto text = to_lower(replace_all(padded, "\n", ""));
+    std::string needle(1, ' ');
+    needle.append(to_lower(candidate)).push_back(' ');
     std::size_t count = 0;
     for (auto pos = text.find(needle); pos != std::string::npos;
          pos = text.find(needle, pos + needle.size())) {
