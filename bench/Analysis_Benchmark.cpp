@@ -122,7 +122,7 @@ void BM_instance_phrases(benchmark::State& state) {
     }
     const auto text = join(pieces, " ") + "\n";
     for (auto _ : state) {
-        const auto candidates = create_phrase("", groups, text, {}, {});
+        const auto candidates = create_phrase("", groups, text, {}, capitalised_words(text));
         benchmark::DoNotOptimize(candidate_occurrences(candidates.instances, pieces));
     }
     state.counters["names"] = static_cast<double>(names);

@@ -139,7 +139,7 @@ ordered_json to_json(const MatchRecord& record) {
 ordered_json to_json(const MatchMap& matches) {
     ordered_json out = ordered_json::object();
     for (const auto& [key, record] : matches) {
-        out[key] = to_json(record);
+        append_new_member(out, key, to_json(record));
     }
     return out;
 }
