@@ -135,17 +135,27 @@ Words instance_phrases(std::string_view text, const Words& proper_nouns, const W
     }
     recorded = distinct(recorded);
 
-    // Contained in another recorded phrase: found in the phrases more often than as itself.
+    // Contained in another recorded phrase: found in the phrases more often than as itself. Only
+    // a longer phrase holds another, so nothing as long as the longest phrase is searched for:
+    // in one long run of names that is the whole run.
+    std::size_t longest = 0;
+    for (const auto& phrase : recorded) {
+        longest = std::max(longest, phrase.size());
+    }
     Words items = proper_nouns;
     items.insert(items.end(), recorded.begin(), recorded.end());
-    const auto occurrences = SubstringCounts(items).count_in(recorded);
+    Words searched;
+    for (const auto& item : items) {
+        searched.push_back(item.size() < longest ? item : std::string());
+    }
+    const auto occurrences = SubstringCounts(searched).count_in(recorded);
     const std::unordered_set<std::string_view> recorded_set(recorded.begin(), recorded.end());
     Words instances;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         const std::size_t as_itself = recorded_set.contains(item) ? 1 : 0;
-        // The empty string is counted nowhere, but it is in the punctuation set.
-        if (occurrences[i] == as_itself && !in_punctuation_set(item)) {
+        const bool contained = item.size() < longest && occurrences[i] > as_itself;
+        if (!contained && !in_punctuation_set(item)) {
             instances.push_back(item);
         }
     }
