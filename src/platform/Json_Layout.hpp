@@ -2,16 +2,20 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace varnelo {
 
 using ordered_json = nlohmann::ordered_json;
 
-// The layout every resource dictionary is written in: 4-space indent, one member or element per
-// line, ": " between key and value, empty lists as [], and pure ASCII, every other character as
-// a \u escape (a surrogate pair beyond the Basic Multilingual Plane). Identical input gives
+// Resource dictionaries are written in one layout: 4-space indent, one member or element per
+// line, ": " between key and value, empty lists as [], and pure ASCII. Identical input gives
 // identical bytes, which lets users diff re-converted dictionaries.
-std::string dump_dictionary_json(const ordered_json& value);
+
+// Appends `text` as a quoted JSON string in that layout's ASCII form: every character beyond
+// ASCII, DEL and the control characters as a lower-case \u escape (a surrogate pair beyond the
+// Basic Multilingual Plane), \b \f \n \r \t \" \\ as such. Fails when `text` is not UTF-8.
+void append_ascii_json_string(std::string& out, std::string_view text);
 
 // Adds a member whose key the caller knows to be new. `object[key] = value` first searches the
 // members one by one, which makes building an object of n members cost n^2: an ontology's

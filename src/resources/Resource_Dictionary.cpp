@@ -32,17 +32,106 @@ ordered_json to_json(const ThingRecord& r) {
     return j;
 }
 
-ordered_json to_json(const ResourceDictionary& d) {
-    ordered_json j = ordered_json::object();
-    for (const auto& [uri, record] : d.things) {
-        append_new_member(j, uri, to_json(record));
+namespace {
+
+// The dictionary layout, written straight into one string: a document tree of the whole
+// dictionary would take as much memory again as the maps.
+class DictionaryWriter {
+public:
+    std::string text(const ResourceDictionary& d) {
+        out_ = "{";
+        bool prefix_written = false;
+        for (const auto& [uri, record] : d.things) {
+            // A tree would put the "PREFIX" member over a thing of that name, in its place.
+            if (uri == prefix_key) {
+                member(1, uri);
+                prefix(d.prefix);
+                prefix_written = true;
+            } else {
+                member(1, uri);
+                thing(record);
+            }
+        }
+        if (!prefix_written) {
+            member(1, prefix_key);
+            prefix(d.prefix);
+        }
+        out_ += "\n}";
+        return std::move(out_);
     }
-    ordered_json prefix = ordered_json::object();
-    for (const auto& [key, name] : d.prefix) {
-        append_new_member(prefix, key, name);
+
+private:
+    void indent(int level) { out_.append(static_cast<std::size_t>(level) * 4, ' '); }
+
+    // Opens a member: the comma after the previous one, when there is one, is written here.
+    void member(int level, std::string_view key) {
+        if (out_.back() != '{') {
+            out_ += ',';
+        }
+        out_ += '\n';
+        indent(level);
+        append_ascii_json_string(out_, key);
+        out_ += ": ";
     }
-    j[prefix_key] = std::move(prefix);
-    return j;
+
+    void list(const std::vector<std::string>& items) {
+        if (items.empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            out_ += i == 0 ? "\n" : ",\n";
+            indent(3);
+            append_ascii_json_string(out_, items[i]);
+        }
+        out_ += '\n';
+        indent(2);
+        out_ += ']';
+    }
+
+    void thing(const ThingRecord& r) {
+        out_ += '{';
+        const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
+            {"words", &r.words},           {"types", &r.types},
+            {"subclassof", &r.subclassof}, {"subpropertyof", &r.subpropertyof},
+            {"inverseof", &r.inverseof},   {"comment", &r.comment},
+            {"domain", &r.domain},         {"range", &r.range}};
+        for (const auto& [name, items] : lists) {
+            member(2, name);
+            list(*items);
+        }
+        member(2, "category");
+        append_ascii_json_string(out_, r.category);
+        member(2, "source_name");
+        append_ascii_json_string(out_, r.source_name);
+        out_ += '\n';
+        indent(1);
+        out_ += '}';
+    }
+
+    void prefix(const PrefixMap& map) {
+        out_ += '{';
+        if (map.empty()) {
+            out_ += '}';
+            return;
+        }
+        for (const auto& [key, name] : map) {
+            member(2, key);
+            append_ascii_json_string(out_, name);
+        }
+        out_ += '\n';
+        indent(1);
+        out_ += '}';
+    }
+
+    std::string out_;
+};
+
+} // namespace
+
+std::string dictionary_text(const ResourceDictionary& dictionary) {
+    return DictionaryWriter().text(dictionary);
 }
 
 namespace {
@@ -255,7 +344,13 @@ ResourceDictionary read_resource_dictionary(const std::filesystem::path& path) {
 }
 
 void write_resource_dictionary(const std::filesystem::path& path, const ResourceDictionary& d) {
-    write_file_atomically(path, dump_dictionary_json(to_json(d)));
+    std::string text;
+    try {
+        text = dictionary_text(d);
+    } catch (const std::runtime_error& e) {
+        throw format_error(path.string(), e.what());
+    }
+    write_file_atomically(path, text);
 }
 
 std::string dictionary_file_name(std::string_view stem, std::size_t count) {
