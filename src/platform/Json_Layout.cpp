@@ -16,8 +16,9 @@ void append_escape(std::string& out, std::uint32_t unit) {
     }
 }
 
-bool is_plain(unsigned char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+bool is_plain(unsigned char c, JsonForm form) {
+    return c >= 0x20 && c != '"' && c != '\\' &&
+           (c < 0x7F || (c == 0x7F && form == JsonForm::utf8));
 }
 
 const char* short_escape(char c) {
@@ -43,13 +44,13 @@ const char* short_escape(char c) {
 
 } // namespace
 
-void append_ascii_json_string(std::string& out, std::string_view text) {
+void append_json_string(std::string& out, std::string_view text, JsonForm form) {
     out += '"';
     std::size_t pos = 0;
     while (pos < text.size()) {
         // Runs of plain ASCII, nearly all of a dictionary, are copied whole.
         auto end = pos;
-        while (end < text.size() && is_plain(static_cast<unsigned char>(text[end]))) {
+        while (end < text.size() && is_plain(static_cast<unsigned char>(text[end]), form)) {
             ++end;
         }
         out.append(text, pos, end - pos);
@@ -71,7 +72,9 @@ void append_ascii_json_string(std::string& out, std::string_view text) {
                                      std::to_string(pos) + ")");
         }
         const auto unit = static_cast<std::uint32_t>(code_point);
-        if (unit <= 0xFFFF) {
+        if (form == JsonForm::utf8 && unit >= 0x80) {
+            out.append(text, pos, static_cast<std::size_t>(length));
+        } else if (unit <= 0xFFFF) {
             append_escape(out, unit);
         } else {
             append_escape(out, 0xD7C0 + (unit >> 10));
@@ -82,11 +85,58 @@ void append_ascii_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_new_member(ordered_json& object, std::string key, ordered_json value) {
-    auto& members = object.get_ref<ordered_json::object_t&>();
-    // The ordered object is a vector of pairs underneath; appending to it skips the key search.
-    using Members = ordered_json::object_t::Container;
-    static_cast<Members&>(members).emplace_back(std::move(key), std::move(value));
+void JsonWriter::open(char bracket) {
+    value_start();
+    out_ += bracket;
+    has_elements_.push_back(false);
+}
+
+void JsonWriter::close(char bracket) {
+    const bool had_elements = has_elements_.back();
+    has_elements_.pop_back();
+    if (had_elements) {
+        out_ += '\n';
+        out_.append(has_elements_.size() * static_cast<std::size_t>(indent_), ' ');
+    }
+    out_ += bracket;
+}
+
+void JsonWriter::key(std::string_view name) {
+    element_start();
+    append_json_string(out_, name, form_);
+    out_ += ": ";
+    after_key_ = true;
+}
+
+void JsonWriter::string(std::string_view text) {
+    value_start();
+    append_json_string(out_, text, form_);
+}
+
+void JsonWriter::string_array(const std::vector<std::string>& texts) {
+    open_array();
+    for (const auto& text : texts) {
+        string(text);
+    }
+    close_array();
+}
+
+// A value after a key stays on the key's line; any other starts a line of its own.
+void JsonWriter::value_start() {
+    if (after_key_) {
+        after_key_ = false;
+    } else if (!has_elements_.empty()) {
+        element_start();
+    }
+}
+
+void JsonWriter::element_start() {
+    if (has_elements_.back()) {
+        out_ += ',';
+    }
+    has_elements_.back() = true;
+    out_ += '\n';
+    out_.append(has_elements_.size() * static_cast<std::size_t>(indent_), ' ');
 }
 
 } // namespace varnelo

@@ -17,121 +17,58 @@ std::runtime_error format_error(std::string_view origin, std::string_view what) 
 
 } // namespace
 
-ordered_json to_json(const ThingRecord& r) {
-    ordered_json j = ordered_json::object();
-    j["words"] = r.words;
-    j["types"] = r.types;
-    j["subclassof"] = r.subclassof;
-    j["subpropertyof"] = r.subpropertyof;
-    j["inverseof"] = r.inverseof;
-    j["comment"] = r.comment;
-    j["domain"] = r.domain;
-    j["range"] = r.range;
-    j["category"] = r.category;
-    j["source_name"] = r.source_name;
-    return j;
-}
-
 namespace {
 
-// The dictionary layout, written straight into one string: a document tree of the whole
-// dictionary would take as much memory again as the maps.
-class DictionaryWriter {
-public:
-    std::string text(const ResourceDictionary& d) {
-        out_ = "{";
-        bool prefix_written = false;
-        for (const auto& [uri, record] : d.things) {
-            // A tree would put the "PREFIX" member over a thing of that name, in its place.
-            if (uri == prefix_key) {
-                member(1, uri);
-                prefix(d.prefix);
-                prefix_written = true;
-            } else {
-                member(1, uri);
-                thing(record);
-            }
-        }
-        if (!prefix_written) {
-            member(1, prefix_key);
-            prefix(d.prefix);
-        }
-        out_ += "\n}";
-        return std::move(out_);
+void write_prefix(JsonWriter& out, const PrefixMap& map) {
+    out.open_object();
+    for (const auto& [key, name] : map) {
+        out.key(key);
+        out.string(name);
     }
-
-private:
-    void indent(int level) { out_.append(static_cast<std::size_t>(level) * 4, ' '); }
-
-    // Opens a member: the comma after the previous one, when there is one, is written here.
-    void member(int level, std::string_view key) {
-        if (out_.back() != '{') {
-            out_ += ',';
-        }
-        out_ += '\n';
-        indent(level);
-        append_ascii_json_string(out_, key);
-        out_ += ": ";
-    }
-
-    void list(const std::vector<std::string>& items) {
-        if (items.empty()) {
-            out_ += "[]";
-            return;
-        }
-        out_ += '[';
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            out_ += i == 0 ? "\n" : ",\n";
-            indent(3);
-            append_ascii_json_string(out_, items[i]);
-        }
-        out_ += '\n';
-        indent(2);
-        out_ += ']';
-    }
-
-    void thing(const ThingRecord& r) {
-        out_ += '{';
-        const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
-            {"words", &r.words},           {"types", &r.types},
-            {"subclassof", &r.subclassof}, {"subpropertyof", &r.subpropertyof},
-            {"inverseof", &r.inverseof},   {"comment", &r.comment},
-            {"domain", &r.domain},         {"range", &r.range}};
-        for (const auto& [name, items] : lists) {
-            member(2, name);
-            list(*items);
-        }
-        member(2, "category");
-        append_ascii_json_string(out_, r.category);
-        member(2, "source_name");
-        append_ascii_json_string(out_, r.source_name);
-        out_ += '\n';
-        indent(1);
-        out_ += '}';
-    }
-
-    void prefix(const PrefixMap& map) {
-        out_ += '{';
-        if (map.empty()) {
-            out_ += '}';
-            return;
-        }
-        for (const auto& [key, name] : map) {
-            member(2, key);
-            append_ascii_json_string(out_, name);
-        }
-        out_ += '\n';
-        indent(1);
-        out_ += '}';
-    }
-
-    std::string out_;
-};
+    out.close_object();
+}
 
 } // namespace
 
-std::string dictionary_text(const ResourceDictionary& dictionary) {
-    return DictionaryWriter().text(dictionary);
+void write_thing(JsonWriter& out, const ThingRecord& r) {
+    out.open_object();
+    const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
+        {"words", &r.words},           {"types", &r.types},
+        {"subclassof", &r.subclassof}, {"subpropertyof", &r.subpropertyof},
+        {"inverseof", &r.inverseof},   {"comment", &r.comment},
+        {"domain", &r.domain},         {"range", &r.range}};
+    for (const auto& [name, items] : lists) {
+        out.key(name);
+        out.string_array(*items);
+    }
+    out.key("category");
+    out.string(r.category);
+    out.key("source_name");
+    out.string(r.source_name);
+    out.close_object();
+}
+
+std::string dictionary_text(const ResourceDictionary& d) {
+    JsonWriter out(4, JsonForm::ascii);
+    out.open_object();
+    bool prefix_written = false;
+    for (const auto& [uri, record] : d.things) {
+        out.key(uri);
+        // A document tree puts the "PREFIX" member over a thing of that name, in its place, and
+        // every dictionary written so far came from one.
+        if (uri == prefix_key) {
+            write_prefix(out, d.prefix);
+            prefix_written = true;
+        } else {
+            write_thing(out, record);
+        }
+    }
+    if (!prefix_written) {
+        out.key(prefix_key);
+        write_prefix(out, d.prefix);
+    }
+    out.close_object();
+    return out.take();
 }
 
 namespace {

@@ -45,7 +45,8 @@ struct ResourceDictionary {
     PrefixMap prefix;
 };
 
-ordered_json to_json(const ThingRecord& record);
+// The record as an object of the dictionary layout.
+void write_thing(JsonWriter& out, const ThingRecord& record);
 
 // The dictionary in its file layout (see Json_Layout.hpp). Fails when a text is not UTF-8.
 std::string dictionary_text(const ResourceDictionary& dictionary);

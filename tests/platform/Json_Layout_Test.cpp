@@ -6,16 +6,22 @@
 namespace varnelo {
 namespace {
 
-std::string ascii_json(std::string_view text) {
+std::string json(std::string_view text, JsonForm form) {
     std::string out;
-    append_ascii_json_string(out, text);
+    append_json_string(out, text, form);
     return out;
 }
 
-// The JSON library's own ASCII form is the reference: dictionaries written before must read back
-// byte for byte the same.
-std::string reference(std::string_view text) {
-    return ordered_json(std::string(text)).dump(-1, ' ', true);
+// The JSON library's own output is the reference: dictionaries written before must read back
+// byte for byte the same, and printed results must not change.
+std::string reference(std::string_view text, JsonForm form) {
+    return ordered_json(std::string(text)).dump(-1, ' ', form == JsonForm::ascii);
+}
+
+void expect_as_the_library(std::string_view text) {
+    for (const auto form : {JsonForm::ascii, JsonForm::utf8}) {
+        EXPECT_EQ(json(text, form), reference(text, form)) << text;
+    }
 }
 
 TEST(AsciiJsonString, EscapesAsTheJsonLibraryDoes) {
@@ -24,9 +30,9 @@ TEST(AsciiJsonString, EscapesAsTheJsonLibraryDoes) {
     for (const std::string& text : std::vector<std::string>{
              "", "plain", "caf\u00e9 \u2013 \U0001D504", "\"q\" \\ / \b\f\n\r\t",
              std::string("\x01\x1f\x7f nul:") + '\0', "\u07ff\uffff\U0010FFFF"}) {
-        EXPECT_EQ(ascii_json(text), reference(text)) << text;
+        expect_as_the_library(text);
     }
-    EXPECT_EQ(ascii_json("caf\u00e9 \U0001D504"), R"("caf\u00e9 \ud835\udd04")");
+    EXPECT_EQ(json("caf\u00e9 \U0001D504", JsonForm::ascii), R"("caf\u00e9 \ud835\udd04")");
 }
 
 void append_utf8(std::string& out, std::uint32_t c) {
@@ -61,14 +67,42 @@ TEST(AsciiJsonString, RandomTextsMatchTheJsonLibrary) {
             }
             append_utf8(text, c);
         }
-        ASSERT_EQ(ascii_json(text), reference(text)) << "round " << round;
+        expect_as_the_library(text);
     }
 }
 
 TEST(AsciiJsonString, TextThatIsNotUtf8IsRefused) {
     for (const char* text :
          {"cut \xc3", "lone \x80", "surrogate \xed\xa0\x80", "overlong \xc0\xaf"}) {
-        EXPECT_THROW(ascii_json(text), std::runtime_error) << text;
+        for (const auto form : {JsonForm::ascii, JsonForm::utf8}) {
+            EXPECT_THROW(json(text, form), std::runtime_error) << text;
+        }
+    }
+}
+
+TEST(JsonWriter, WritesWhatTheLibraryDumps) {
+    const std::vector<std::string> none;
+    const std::vector<std::string> two = {"a", "\u00e9"};
+    for (const int indent : {2, 4}) {
+        JsonWriter out(indent, JsonForm::utf8);
+        out.open_object();
+        out.key("empty object");
+        out.open_object();
+        out.close_object();
+        out.key("object");
+        out.open_object();
+        out.key("none");
+        out.string_array(none);
+        out.key("two");
+        out.string_array(two);
+        out.close_object();
+        out.key("text");
+        out.string("t");
+        out.close_object();
+        const ordered_json tree = {{"empty object", ordered_json::object()},
+                                   {"object", {{"none", none}, {"two", two}}},
+                                   {"text", "t"}};
+        EXPECT_EQ(out.take(), tree.dump(indent));
     }
 }
 

@@ -96,12 +96,16 @@ TEST_F(ChooseDict, EmptyPrefixMapAndEmptySelection) {
 // has: the writer must keep it byte for byte.
 std::string tree_layout(const ResourceDictionary& d) {
     ordered_json tree = ordered_json::object();
-    for (const auto& [uri, record] : d.things) {
-        append_new_member(tree, uri, to_json(record));
+    for (const auto& [uri, r] : d.things) {
+        tree[uri] = {{"words", r.words},           {"types", r.types},
+                     {"subclassof", r.subclassof}, {"subpropertyof", r.subpropertyof},
+                     {"inverseof", r.inverseof},   {"comment", r.comment},
+                     {"domain", r.domain},         {"range", r.range},
+                     {"category", r.category},     {"source_name", r.source_name}};
     }
     ordered_json prefix = ordered_json::object();
     for (const auto& [key, name] : d.prefix) {
-        append_new_member(prefix, key, name);
+        prefix[key] = name;
     }
     tree["PREFIX"] = std::move(prefix);
     return tree.dump(4, ' ', true);
