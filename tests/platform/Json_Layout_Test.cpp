@@ -24,7 +24,7 @@ void expect_as_the_library(std::string_view text) {
     }
 }
 
-TEST(AsciiJsonString, EscapesAsTheJsonLibraryDoes) {
+TEST(JsonString, EscapesAsTheJsonLibraryDoes) {
     // é (two bytes), – (three bytes), 𝔄 (four bytes: a surrogate pair), every short escape, the
     // other control characters, DEL, and the last code points of each length.
     for (const std::string& text : std::vector<std::string>{
@@ -48,7 +48,7 @@ void append_utf8(std::string& out, std::uint32_t c) {
     }
 }
 
-TEST(AsciiJsonString, RandomTextsMatchTheJsonLibrary) {
+TEST(JsonString, RandomTextsMatchTheJsonLibrary) {
     std::mt19937 random(15);
     std::uniform_int_distribution<std::uint32_t> code_point(0, 0x10FFFF);
     std::uniform_int_distribution<int> length(0, 12);
@@ -71,7 +71,7 @@ TEST(AsciiJsonString, RandomTextsMatchTheJsonLibrary) {
     }
 }
 
-TEST(AsciiJsonString, TextThatIsNotUtf8IsRefused) {
+TEST(JsonString, TextThatIsNotUtf8IsRefused) {
     for (const char* text :
          {"cut \xc3", "lone \x80", "surrogate \xed\xa0\x80", "overlong \xc0\xaf"}) {
         for (const auto form : {JsonForm::ascii, JsonForm::utf8}) {
