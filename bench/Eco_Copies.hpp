@@ -7,6 +7,7 @@
 #include "platform/Text.hpp"
 #include "resources/Base_Creation.hpp"
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -44,6 +45,29 @@ inline const std::string& chapter() {
     static const auto text =
         read_file(shared + "/texts/cell-biology-openstax-biology2e-ch4-cell-structure.txt");
     return text;
+}
+
+// A file of `copies` copies of eco-basic.owl in one rdf:RDF root, each copy's "obo/ECO_" IRIs
+// renamed "obo/ECO<i>_" (i from 1): 30 copies make 120 MB and 953,470 triples. Made once in
+// `folder`, then found there.
+inline std::filesystem::path eco_copies_file(const std::filesystem::path& folder,
+                                             std::size_t copies) {
+    const auto path = folder / "Knowledge_Bases" / ("eco" + std::to_string(copies) + ".owl");
+    if (std::filesystem::exists(path)) {
+        return path;
+    }
+    const auto eco = read_file(shared + "/ontologies/eco-basic.owl");
+    const auto body_start = eco.find('>', eco.find("<rdf:RDF")) + 1;
+    const auto body_end = eco.rfind("</rdf:RDF>");
+    const auto body = eco.substr(body_start, body_end - body_start);
+    auto text = eco.substr(0, body_start);
+    for (std::size_t i = 1; i <= copies; ++i) {
+        text += replace_all(body, "obo/ECO_", "obo/ECO" + std::to_string(i) + "_");
+    }
+    text += eco.substr(body_end);
+    std::filesystem::create_directories(path.parent_path());
+    write_file_atomically(path, text);
+    return path;
 }
 
 } // namespace varnelo::bench

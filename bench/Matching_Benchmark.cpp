@@ -3,13 +3,23 @@
 // both read from ../shared. The scan grows with labels times text, so at sizes where it would
 // run for hours its time is extrapolated from eco-basic and the chapter. Prints the ratios after
 // the runs.
+//
+// Before matching comes the dictionary: converting an ontology, writing its dictionary, and
+// reading it back as a selection does, for eco-basic and for a file of 30 renamed copies of it
+// (120 MB, made in the build tree on first use).
 
 #include "Eco_Copies.hpp"
 #include "Label_Scan.hpp"
+#include "platform/Files.hpp"
+#include "platform/Text.hpp"
+#include "resources/Base_Creation.hpp"
+#include "resources/Base_Selection.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace varnelo {
 namespace {
@@ -97,6 +107,84 @@ BENCHMARK(BM_exact_scan)->Args({1, 0})->Args({1, 1000})->Unit(benchmark::kMillis
 BENCHMARK(BM_partial_indexed)->Args({1, 487})->Args({30, 487})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_partial_scan)->Args({1, 487})->Unit(benchmark::kMillisecond);
 
+// ---- Dictionaries ---------------------------------------------------------------------------
+
+const std::filesystem::path bench_data = VARNELO_BENCH_DATA;
+
+// eco-basic.owl itself for one copy, else a file of renamed copies of it.
+const std::string& ontology_text(std::size_t copies) {
+    static std::map<std::size_t, std::string> made;
+    auto& text = made[copies];
+    if (text.empty()) {
+        text = read_file(copies == 1
+                             ? std::filesystem::path(bench::shared) / "ontologies/eco-basic.owl"
+                             : bench::eco_copies_file(bench_data, copies));
+    }
+    return text;
+}
+
+const ResourceDictionary& converted(std::size_t copies) {
+    static std::map<std::size_t, ResourceDictionary> made;
+    auto& dictionary = made[copies];
+    if (dictionary.things.empty()) {
+        dictionary = convert_ontology(ontology_text(copies), "Knowledge_Bases/eco.owl");
+    }
+    return dictionary;
+}
+
+void count_file(benchmark::State& state, std::size_t bytes, std::size_t things) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["things"] = static_cast<double>(things);
+}
+
+void BM_convert(benchmark::State& state) {
+    const auto copies = static_cast<std::size_t>(state.range(0));
+    const auto& text = ontology_text(copies);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(convert_ontology(text, "Knowledge_Bases/eco.owl"));
+    }
+    count_file(state, text.size(), converted(copies).things.size());
+}
+
+void BM_write_dictionary(benchmark::State& state) {
+    const auto& dictionary = converted(static_cast<std::size_t>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = dictionary_text(dictionary).size();
+    }
+    count_file(state, bytes, dictionary.things.size());
+}
+
+void BM_read_dictionary(benchmark::State& state) {
+    const auto& dictionary = converted(static_cast<std::size_t>(state.range(0)));
+    const auto text = dictionary_text(dictionary);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parse_resource_dictionary(text, "eco.json"));
+    }
+    count_file(state, text.size(), dictionary.things.size());
+}
+
+// What "select" and every "Annotate Text" pay first: the file read, parsed and merged.
+void BM_choose_dictionary(benchmark::State& state) {
+    const auto copies = static_cast<std::size_t>(state.range(0));
+    const auto& dictionary = converted(copies);
+    const auto folder = bench_data / "Dictionaries";
+    const auto name =
+        dictionary_file_name("eco" + std::to_string(copies), dictionary.things.size());
+    std::filesystem::create_directories(folder);
+    write_resource_dictionary(folder / name, dictionary);
+    for (auto _ : state) {
+        std::ostringstream progress;
+        benchmark::DoNotOptimize(choose_dict({name}, folder, progress));
+    }
+    count_file(state, std::filesystem::file_size(folder / name), dictionary.things.size());
+}
+
+BENCHMARK(BM_convert)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_write_dictionary)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_dictionary)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_choose_dictionary)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+
 // Keeps each run's CPU time per iteration and counters, for the ratios printed at the end.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -147,6 +235,16 @@ void print_ratios(const std::map<std::string, Collector::Result>& r) {
         std::printf(
             "exact, %.0f words, %.0f labels: indexed %9.1f  scan %12.1f  scan/indexed %7.1f\n",
             index240->words, index240->labels, index240->cpu_ms, scan, scan / index240->cpu_ms);
+    }
+    std::printf("\n30 copies against eco-basic (30x the text; linear growth gives 30):\n");
+    for (const char* step :
+         {"BM_convert", "BM_write_dictionary", "BM_read_dictionary", "BM_choose_dictionary"}) {
+        const auto* one = get(std::string(step) + "/1");
+        const auto* thirty = get(std::string(step) + "/30");
+        if (one && thirty) {
+            std::printf("%-22s eco-basic %8.1f  30 copies %9.1f  ratio %5.1f\n", step + 3,
+                        one->cpu_ms, thirty->cpu_ms, thirty->cpu_ms / one->cpu_ms);
+        }
     }
     const auto* pscan1 = get("BM_partial_scan/1/487");
     const auto* pindex1 = get("BM_partial_indexed/1/487");

@@ -2,6 +2,7 @@
 #include "platform/Files.hpp"
 #include "resources/Base_Selection.hpp"
 
+#include <iostream>
 #include <memory>
 
 namespace varnelo::cli {
@@ -16,19 +17,33 @@ void add_select_command(CLI::App& app) {
         // stdout carries the JSON result, so the progress lines go to stderr.
         const auto selected = choose_dict(*names, dictionaries_folder, std::cerr);
 
-        ordered_json base = ordered_json::object();
+        // Written as it goes: a document tree of a large selection would cost more than
+        // reading it did.
+        JsonWriter out(2, JsonForm::utf8);
+        out.open_object();
+        out.key("base");
+        out.open_object();
         for (const auto& [uri, record] : selected.base) {
-            append_new_member(base, uri, to_json(record));
+            out.key(uri);
+            write_thing(out, record);
         }
-        ordered_json prefix = ordered_json::object();
+        out.close_object();
+        out.key("prefix");
+        out.open_object();
         for (const auto& [key, name] : selected.prefix) {
-            append_new_member(prefix, key, name);
+            out.key(key);
+            out.string(name);
         }
-        ordered_json base1 = ordered_json::object();
+        out.close_object();
+        out.key("base1");
+        out.open_object();
         for (const auto& [name, uris] : selected.base1) {
-            append_new_member(base1, name, uris);
+            out.key(name);
+            out.string_array(uris);
         }
-        print_json({{"base", base}, {"prefix", prefix}, {"base1", base1}});
+        out.close_object();
+        out.close_object();
+        std::cout << out.take() << '\n';
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -40,21 +42,29 @@ private:
 
 using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
+constexpr int lenient_options =
+    XML_PARSE_RECOVER | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// The text was read as UTF-8, so it is parsed as UTF-8 whatever its declaration says.
+constexpr const char* text_encoding = "UTF-8";
+
+std::runtime_error no_element_found(std::string_view origin) {
+    return std::runtime_error(
+        std::string(origin) +
+        ": not an RDF/XML document, no XML element found (Turtle files must be uploaded "
+        "through the converter; OWL Functional and Manchester syntax cannot be read)");
+}
+
 Document parse_leniently(std::string_view xml_text, std::string_view origin) {
     if (xml_text.size() > static_cast<std::size_t>(INT_MAX)) {
         throw std::runtime_error(std::string(origin) + ": too large to parse as XML");
     }
     const ExternalEntitiesRefused guard;
-    // The text was read as UTF-8, so it is parsed as UTF-8 whatever its declaration says.
-    Document doc(xmlReadMemory(xml_text.data(), static_cast<int>(xml_text.size()), nullptr, "UTF-8",
-                               XML_PARSE_RECOVER | XML_PARSE_NOENT | XML_PARSE_NONET |
-                                   XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+    Document doc(xmlReadMemory(xml_text.data(), static_cast<int>(xml_text.size()), nullptr,
+                               text_encoding, lenient_options),
                  &xmlFreeDoc);
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
-        throw std::runtime_error(
-            std::string(origin) +
-            ": not an RDF/XML document, no XML element found (Turtle files must be uploaded "
-            "through the converter; OWL Functional and Manchester syntax cannot be read)");
+        throw no_element_found(origin);
     }
     return doc;
 }
@@ -560,24 +570,24 @@ struct ThingsByKind {
     ThingMap maps[std::size(element_kinds)];
 };
 
-void collect_things(const xmlNode* node, std::string_view base_name, ThingsByKind& found) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) {
-            continue;
+std::optional<std::size_t> kind_of(const xmlNode* element) {
+    const auto name = qualified_name(element->ns, element->name);
+    for (std::size_t kind = 0; kind < std::size(element_kinds); ++kind) {
+        if (name == element_kinds[kind].name) {
+            return kind;
         }
-        const auto name = qualified_name(node->ns, node->name);
-        for (std::size_t kind = 0; kind < std::size(element_kinds); ++kind) {
-            if (name != element_kinds[kind].name) {
-                continue;
-            }
-            const auto key = thing_key(node);
-            if (!key) {
-                break;
-            }
+    }
+    return std::nullopt;
+}
+
+// The element and everything inside it, in document order.
+void collect_things(const xmlNode* element, std::string_view base_name, ThingsByKind& found) {
+    if (const auto kind = kind_of(element)) {
+        if (const auto key = thing_key(element)) {
             std::string text;
-            append_element(text, node);
+            append_element(text, element);
             const auto lines = split_lines(text);
-            auto& map = found.maps[kind];
+            auto& map = found.maps[*kind];
             // Ontologies describe one thing over several elements: the same class repeated, or
             // an empty reference to it nested in another class's axioms. A later element adds
             // to the record; replacing it would wipe the labels and superclasses read so far.
@@ -585,12 +595,237 @@ void collect_things(const xmlNode* node, std::string_view base_name, ThingsByKin
                 apply_lines(lines, known.value());
             } else {
                 map.insert(
-                    {*key, read_thing(lines, *key, element_kinds[kind].category, base_name)});
+                    {*key, read_thing(lines, *key, element_kinds[*kind].category, base_name)});
             }
-            break;
         }
-        collect_things(node->children, base_name, found);
     }
+    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            collect_things(child, base_name, found);
+        }
+    }
+}
+
+// ---- Streaming conversion -----------------------------------------------------------------
+
+// Far beyond any real ontology, yet a crafted file past them costs the parser time that grows
+// with their square: each attribute is compared with those before it, and nesting feeds the
+// recursive walks above.
+constexpr int max_attributes = 1'000;
+constexpr int max_depth = 200;
+
+// The parser compares each attribute of a start tag with every one before it, before any handler
+// of ours sees the tag: the tags of the text are counted first. Tags that entities bring are
+// counted as they are parsed.
+std::optional<std::size_t> tag_with_too_many_attributes(std::string_view text) {
+    constexpr auto npos = std::string_view::npos;
+    const auto past = [&](std::size_t from, std::string_view end) {
+        const auto found = text.find(end, from);
+        return found == npos ? npos : found + end.size();
+    };
+    std::size_t pos = 0;
+    while (pos < text.size() && (pos = text.find('<', pos)) != npos) {
+        const auto rest = text.substr(pos);
+        if (rest.starts_with("<!--")) {
+            pos = past(pos + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            pos = past(pos + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            pos = past(pos + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            pos = skip_markup_declaration(text, pos + 2);
+        } else {
+            const auto start = pos;
+            int attributes = 0;
+            char quote = 0;
+            for (++pos; pos < text.size(); ++pos) {
+                const char c = text[pos];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=' && ++attributes > max_attributes) {
+                    return start;
+                } else if (c == '>' || c == '<') {
+                    break;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+const std::string too_many_attributes =
+    "an element with more than " + std::to_string(max_attributes) + " attributes";
+
+std::string refusal_at(long line, std::string_view what) {
+    return "refused at line " + std::to_string(line) + ": " + std::string(what);
+}
+
+// The tree of an ontology of a hundred megabytes takes several times its size, so the parser
+// builds one child of the root at a time: once it is closed, its things are read and it is freed.
+// The root stays, with the text before its first child, which the prefix map reads.
+struct Conversion {
+    std::string_view xml_text;
+    std::string_view base_name;
+    ThingsByKind found;
+    std::optional<PrefixMap> prefix;
+    // An ontology whose root is itself a thing is read whole, at the end, as the root's text
+    // holds everything inside it.
+    bool root_is_thing = false;
+    std::string refusal;
+};
+
+Conversion& conversion_of(xmlParserCtxtPtr context) {
+    return *static_cast<Conversion*>(context->_private);
+}
+
+void refuse(xmlParserCtxtPtr context, std::string reason) {
+    auto& conversion = conversion_of(context);
+    if (conversion.refusal.empty()) {
+        conversion.refusal = std::move(reason);
+    }
+    xmlStopParser(context);
+}
+
+void read_prefix(Conversion& conversion, xmlDoc* doc) {
+    conversion.prefix =
+        prefix_map(serialise_document(doc, conversion.xml_text, Extent::up_to_first_child_tag));
+}
+
+// Besides the child just closed, the root may hold children the parser never reports closed: one
+// whose start tag lacks its ">", or the last one of a truncated file.
+void read_children(const xmlNode* root, Conversion& conversion) {
+    for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            collect_things(child, conversion.base_name, conversion.found);
+        }
+    }
+}
+
+void start_element(void* ctx, const xmlChar* local_name, const xmlChar* prefix, const xmlChar* uri,
+                   int namespace_count, const xmlChar** namespaces, int attribute_count,
+                   int defaulted, const xmlChar** attributes) {
+    auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+    auto& conversion = conversion_of(context);
+    if (attribute_count + namespace_count > max_attributes) {
+        refuse(context, refusal_at(xmlSAX2GetLineNumber(ctx), too_many_attributes));
+        return;
+    }
+    // The parser's own count of open elements: it closes some without telling us.
+    const int depth = context->nodeNr + 1;
+    if (depth > max_depth) {
+        refuse(context,
+               refusal_at(xmlSAX2GetLineNumber(ctx),
+                          "elements nested more than " + std::to_string(max_depth) + " deep"));
+        return;
+    }
+    xmlSAX2StartElementNs(ctx, local_name, prefix, uri, namespace_count, namespaces,
+                          attribute_count, defaulted, attributes);
+    if (depth == 1 && context->node != nullptr) {
+        conversion.root_is_thing = kind_of(context->node).has_value();
+    } else if (depth == 2 && !conversion.prefix) {
+        read_prefix(conversion, context->myDoc);
+    }
+}
+
+void end_element(void* ctx, const xmlChar* local_name, const xmlChar* prefix, const xmlChar* uri) {
+    auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+    auto& conversion = conversion_of(context);
+    const xmlNode* closed = context->node;
+    xmlSAX2EndElementNs(ctx, local_name, prefix, uri);
+    xmlNode* root = xmlDocGetRootElement(context->myDoc);
+    if (conversion.root_is_thing || closed == nullptr || root == nullptr ||
+        closed->parent != root) {
+        return;
+    }
+    read_children(root, conversion);
+    // Every child goes, not only the element: the parser appends new text to the root's last
+    // text child, and that must not be one of the freed nodes.
+    xmlNode* children = root->children;
+    root->children = nullptr;
+    root->last = nullptr;
+    xmlFreeNodeList(children);
+}
+
+// The parser pulls the text in small pieces and drops what it has parsed, so it never holds a
+// second copy of a large file.
+struct TextSource {
+    std::string_view text;
+    std::size_t read = 0;
+};
+
+int read_text(void* source_pointer, char* buffer, int length) {
+    auto& source = *static_cast<TextSource*>(source_pointer);
+    const auto size = std::min(static_cast<std::size_t>(length), source.text.size() - source.read);
+    std::memcpy(buffer, source.text.data() + source.read, size);
+    source.read += size;
+    return static_cast<int>(size);
+}
+
+using ParserContext = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
+
+// The same parser, options and encoding as parse_leniently, so a malformed file is repaired the
+// same way.
+ParserContext streaming_parser(Conversion& conversion, TextSource& source) {
+    xmlSAXHandler handler{};
+    xmlSAXVersion(&handler, 2);
+    handler.startElementNs = start_element;
+    handler.endElementNs = end_element;
+    ParserContext context(xmlCreateIOParserCtxt(&handler, nullptr, read_text, nullptr, &source,
+                                                XML_CHAR_ENCODING_NONE),
+                          &xmlFreeParserCtxt);
+    if (!context) {
+        throw std::bad_alloc();
+    }
+    context->_private = &conversion;
+    xmlCtxtUseOptions(context.get(), lenient_options);
+    // What reading with a given encoding does: the declaration no longer decides.
+    context->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(text_encoding));
+    if (auto* utf8 = xmlFindCharEncodingHandler(text_encoding)) {
+        xmlSwitchToEncoding(context.get(), utf8);
+    }
+    return context;
+}
+
+ResourceDictionary convert_streaming(std::string_view xml_text, std::string_view base_name) {
+    Conversion conversion;
+    conversion.xml_text = xml_text;
+    conversion.base_name = base_name;
+    const ExternalEntitiesRefused guard;
+    if (const auto tag = tag_with_too_many_attributes(xml_text)) {
+        const auto line = std::count(xml_text.begin(), xml_text.begin() + *tag, '\n') + 1;
+        throw std::runtime_error(std::string(base_name) + ": " +
+                                 refusal_at(line, too_many_attributes));
+    }
+    TextSource source{xml_text};
+    const auto context = streaming_parser(conversion, source);
+    xmlParseDocument(context.get());
+    const Document document(context->myDoc, &xmlFreeDoc);
+    context->myDoc = nullptr;
+    if (!conversion.refusal.empty()) {
+        throw std::runtime_error(std::string(base_name) + ": " + conversion.refusal);
+    }
+    xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (root == nullptr) {
+        throw no_element_found(base_name);
+    }
+    if (!conversion.prefix) {
+        read_prefix(conversion, document.get());
+    }
+    if (conversion.root_is_thing) {
+        collect_things(root, base_name, conversion.found);
+    } else {
+        read_children(root, conversion);
+    }
+    ResourceDictionary dictionary;
+    dictionary.prefix = std::move(*conversion.prefix);
+    for (auto& map : conversion.found.maps) {
+        for (auto& [key, record] : map) {
+            dictionary.things.insert_or_assign(key, std::move(record));
+        }
+    }
+    return dictionary;
 }
 
 // ---- Reading the file ---------------------------------------------------------------------
@@ -713,18 +948,7 @@ ThingRecord read_thing(const std::vector<std::string>& lines, std::string_view a
 }
 
 ResourceDictionary convert_ontology(std::string_view xml_text, std::string_view base_name) {
-    const auto doc = parse_leniently(xml_text, base_name);
-    ResourceDictionary dictionary;
-    dictionary.prefix =
-        prefix_map(serialise_document(doc.get(), xml_text, Extent::up_to_first_child_tag));
-    ThingsByKind found;
-    collect_things(xmlDocGetRootElement(doc.get()), base_name, found);
-    for (auto& map : found.maps) {
-        for (auto& [key, record] : map) {
-            dictionary.things.insert_or_assign(key, std::move(record));
-        }
-    }
-    return dictionary;
+    return convert_streaming(xml_text, base_name);
 }
 
 std::string dictionary_stem(std::string_view base_name) {

@@ -37,9 +37,17 @@ SelectedBases choose_dict(const std::vector<std::string>& selected_bases,
 
         std::vector<std::string> uris;
         uris.reserve(dictionary.things.size());
-        for (auto it = dictionary.things.begin(); it != dictionary.things.end(); ++it) {
-            uris.push_back(it->first);
-            result.base.insert_or_assign(it->first, std::move(it.value()));
+        for (const auto& [uri, record] : dictionary.things) {
+            uris.push_back(uri);
+        }
+        // The first dictionary is the selection as it stands: merging it record by record would
+        // only copy a large dictionary into a map of the same order.
+        if (result.base.empty()) {
+            result.base = std::move(dictionary.things);
+        } else {
+            for (auto it = dictionary.things.begin(); it != dictionary.things.end(); ++it) {
+                result.base.insert_or_assign(it->first, std::move(it.value()));
+            }
         }
         result.base1.insert_or_assign(name, std::move(uris));
         for (const auto& [key, prefix] : dictionary.prefix) {

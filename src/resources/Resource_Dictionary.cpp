@@ -17,32 +17,58 @@ std::runtime_error format_error(std::string_view origin, std::string_view what) 
 
 } // namespace
 
-ordered_json to_json(const ThingRecord& r) {
-    ordered_json j = ordered_json::object();
-    j["words"] = r.words;
-    j["types"] = r.types;
-    j["subclassof"] = r.subclassof;
-    j["subpropertyof"] = r.subpropertyof;
-    j["inverseof"] = r.inverseof;
-    j["comment"] = r.comment;
-    j["domain"] = r.domain;
-    j["range"] = r.range;
-    j["category"] = r.category;
-    j["source_name"] = r.source_name;
-    return j;
+namespace {
+
+void write_prefix(JsonWriter& out, const PrefixMap& map) {
+    out.open_object();
+    for (const auto& [key, name] : map) {
+        out.key(key);
+        out.string(name);
+    }
+    out.close_object();
 }
 
-ordered_json to_json(const ResourceDictionary& d) {
-    ordered_json j = ordered_json::object();
+} // namespace
+
+void write_thing(JsonWriter& out, const ThingRecord& r) {
+    out.open_object();
+    const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
+        {"words", &r.words},           {"types", &r.types},
+        {"subclassof", &r.subclassof}, {"subpropertyof", &r.subpropertyof},
+        {"inverseof", &r.inverseof},   {"comment", &r.comment},
+        {"domain", &r.domain},         {"range", &r.range}};
+    for (const auto& [name, items] : lists) {
+        out.key(name);
+        out.string_array(*items);
+    }
+    out.key("category");
+    out.string(r.category);
+    out.key("source_name");
+    out.string(r.source_name);
+    out.close_object();
+}
+
+std::string dictionary_text(const ResourceDictionary& d) {
+    JsonWriter out(4, JsonForm::ascii);
+    out.open_object();
+    bool prefix_written = false;
     for (const auto& [uri, record] : d.things) {
-        append_new_member(j, uri, to_json(record));
+        out.key(uri);
+        // A document tree puts the "PREFIX" member over a thing of that name, in its place, and
+        // every dictionary written so far came from one.
+        if (uri == prefix_key) {
+            write_prefix(out, d.prefix);
+            prefix_written = true;
+        } else {
+            write_thing(out, record);
+        }
     }
-    ordered_json prefix = ordered_json::object();
-    for (const auto& [key, name] : d.prefix) {
-        append_new_member(prefix, key, name);
+    if (!prefix_written) {
+        out.key(prefix_key);
+        write_prefix(out, d.prefix);
     }
-    j[prefix_key] = std::move(prefix);
-    return j;
+    out.close_object();
+    return out.take();
 }
 
 namespace {
@@ -255,7 +281,13 @@ ResourceDictionary read_resource_dictionary(const std::filesystem::path& path) {
 }
 
 void write_resource_dictionary(const std::filesystem::path& path, const ResourceDictionary& d) {
-    write_file_atomically(path, dump_dictionary_json(to_json(d)));
+    std::string text;
+    try {
+        text = dictionary_text(d);
+    } catch (const std::runtime_error& e) {
+        throw format_error(path.string(), e.what());
+    }
+    write_file_atomically(path, text);
 }
 
 std::string dictionary_file_name(std::string_view stem, std::size_t count) {

@@ -45,8 +45,11 @@ struct ResourceDictionary {
     PrefixMap prefix;
 };
 
-ordered_json to_json(const ThingRecord& record);
-ordered_json to_json(const ResourceDictionary& dictionary);
+// The record as an object of the dictionary layout.
+void write_thing(JsonWriter& out, const ThingRecord& record);
+
+// The dictionary in its file layout (see Json_Layout.hpp). Fails when a text is not UTF-8.
+std::string dictionary_text(const ResourceDictionary& dictionary);
 
 // Fails, naming `origin`, when the text is not JSON, not an object, or lacks "PREFIX".
 ResourceDictionary parse_resource_dictionary(std::string_view json_text, std::string_view origin);

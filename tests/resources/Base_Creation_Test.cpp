@@ -311,6 +311,111 @@ TEST(ConvertOntology, TextWithoutAnyElementIsRefusedNamingTheFile) {
     }
 }
 
+// A crafted file must fail at once, not after minutes of parsing; the limits sit far beyond any
+// real ontology, which still converts at the edge.
+struct HostileCase {
+    const char* name;
+    std::string text;
+    const char* refusal; // nullptr: converts
+    int line = 9;        // of the file, or of the entity that brings the element
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string attributes(int count, const char* form) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += ' ' + std::string(form) + std::to_string(i) + "=\"x\"";
+    }
+    return out;
+}
+
+std::string nested(int depth) {
+    std::string out;
+    for (int i = 0; i < depth; ++i) {
+        out += "<rdf:Description>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        out += "</rdf:Description>";
+    }
+    return out;
+}
+
+std::string declaring(std::string_view entity, std::string_view text) {
+    return R"(<?xml version="1.0"?>
+<!DOCTYPE rdf:RDF [<!ENTITY e ')" +
+           std::string(entity) + R"('>]>
+)" + std::string(text.substr(text.find("<rdf:RDF")));
+}
+
+std::vector<HostileCase> hostile_cases() {
+    const auto many = "an element with more than 1000 attributes";
+    const auto deep = "elements nested more than 200 deep";
+    return {
+        {"attributes", ontology("<owl:Class rdf:about=\"#A\"" + attributes(100'000, "a") + "/>"),
+         many},
+        {"namespaces",
+         ontology("<owl:Class rdf:about=\"#A\"" + attributes(100'000, "xmlns:p") + "/>"), many},
+        {"attributes_from_an_entity",
+         declaring("<owl:Class rdf:about=\"#A\"" + attributes(1'001, "a") + "/>", ontology("&e;")),
+         many, 1},
+        {"nesting", ontology(nested(20'000)), deep},
+        {"attributes_at_the_limit",
+         ontology("<owl:Class rdf:about=\"#A\"" + attributes(999, "a") + "/>"), nullptr},
+        {"nesting_at_the_limit", ontology(nested(199)), nullptr},
+        {"equals_signs_in_a_comment", ontology("<!--" + std::string(20'000, '=') + "-->"), nullptr},
+    };
+}
+
+class HostileOntology : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileOntology, IsRefusedEarlyNamingTheFileAndLine) {
+    const auto& c = GetParam();
+    if (c.refusal == nullptr) {
+        EXPECT_NO_THROW(convert_ontology(c.text, source));
+        return;
+    }
+    try {
+        convert_ontology(c.text, source);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  source + ": refused at line " + std::to_string(c.line) + ": " + c.refusal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileOntology, ::testing::ValuesIn(hostile_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertOntology, ElementsThatAreNeverClosedAreStillRead) {
+    // The first start tag lacks its ">": the parser drops it from its open elements without
+    // closing it. The last element is cut off by the end of the file.
+    const auto text = ontology(R"(<owl:Class rdf:about="#A"
+        <rdfs:label>a</rdfs:label>
+    </owl:Class>)");
+    const auto d = convert_ontology(text, source);
+    ASSERT_EQ(keys(d), std::vector<std::string>{"#A"});
+    const auto cut = convert(R"(<owl:Class rdf:about="#B"><rdfs:label>b</rdfs:label></owl:Class>
+    <owl:Class rdf:about="#C">
+        <rdfs:label>c</rdfs:label>)");
+    ASSERT_EQ(keys(cut), (std::vector<std::string>{"#B", "#C"}));
+    EXPECT_EQ(cut.things.at("#C").words, (std::vector<std::string>{"c", "C"}));
+}
+
+TEST(ConvertOntology, ARootThatIsAThingIsReadWhole) {
+    const auto d = convert_ontology(R"(<?xml version="1.0"?>
+<owl:Class rdf:about="#R" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+    xmlns:owl="http://www.w3.org/2002/07/owl#" xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#">
+    <rdfs:subClassOf rdf:resource="#Q"/>
+    <rdfs:subClassOf><owl:Class rdf:about="#S"/></rdfs:subClassOf>
+</owl:Class>)",
+                                    source);
+    ASSERT_EQ(keys(d), (std::vector<std::string>{"#R", "#S"}));
+    EXPECT_EQ(d.things.at("#R").subclassof, std::vector<std::string>{"#Q"});
+}
+
 // ---- Serialised text ------------------------------------------------------------------------
 
 TEST(SerialisedText, IsTheFormTheRulesRead) {

@@ -92,6 +92,67 @@ TEST_F(ChooseDict, EmptyPrefixMapAndEmptySelection) {
     EXPECT_TRUE(none.base.empty() && none.prefix.empty() && none.base1.empty());
 }
 
+// The layout a document tree of the JSON library gives, which every dictionary written so far
+// has: the writer must keep it byte for byte.
+std::string tree_layout(const ResourceDictionary& d) {
+    ordered_json tree = ordered_json::object();
+    for (const auto& [uri, r] : d.things) {
+        tree[uri] = {{"words", r.words},           {"types", r.types},
+                     {"subclassof", r.subclassof}, {"subpropertyof", r.subpropertyof},
+                     {"inverseof", r.inverseof},   {"comment", r.comment},
+                     {"domain", r.domain},         {"range", r.range},
+                     {"category", r.category},     {"source_name", r.source_name}};
+    }
+    ordered_json prefix = ordered_json::object();
+    for (const auto& [key, name] : d.prefix) {
+        prefix[key] = name;
+    }
+    tree["PREFIX"] = std::move(prefix);
+    return tree.dump(4, ' ', true);
+}
+
+TEST(DictionaryText, IsTheLayoutOfTheJsonLibrary) {
+    ThingRecord full;
+    full.words = {"caf\u00e9 \U0001D504", "\"quoted\"\tand\\"};
+    full.types = {"http://x.org/T"};
+    full.subclassof = {"a", "b", "c"};
+    full.comment = {"line\nbreak", ""};
+    full.range = {"\x7f"};
+    full.category = "Classes";
+    full.source_name = "Knowledge_Bases/t";
+    ResourceDictionary empty;
+    ResourceDictionary d;
+    d.things.insert({"http://x.org/A", full});
+    d.things.insert({"http://x.org/\u00e9", ThingRecord{}});
+    d.prefix.insert({"x.org/o#", "o"});
+    d.prefix.insert({"www.w3.org/2002/07/owl#", "owl"});
+    // A thing named "PREFIX" is overwritten in its place by the prefix map, as it always was.
+    ResourceDictionary named_prefix = d;
+    named_prefix.things.insert({"PREFIX", full});
+    named_prefix.things.insert({"http://x.org/Z", full});
+    for (const auto* dictionary : {&empty, &d, &named_prefix}) {
+        EXPECT_EQ(dictionary_text(*dictionary), tree_layout(*dictionary));
+    }
+    EXPECT_EQ(parse_resource_dictionary(dictionary_text(d), "d").things, d.things);
+}
+
+TEST(DictionaryText, ALabelThatIsNotUtf8FailsTheWriteNamingTheFile) {
+    testing::TempFolder folder;
+    ThingRecord cut;
+    cut.words = {"cut \xc3"};
+    ResourceDictionary d;
+    d.things.insert({"http://x.org/A", cut});
+    try {
+        write_resource_dictionary(folder / "d (1).json", d);
+        ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find((folder / "d (1).json").string() + ": not UTF-8"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "d (1).json"));
+}
+
 TEST(ParseResourceDictionary, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     const auto d = parse_resource_dictionary(
         R"({"http://x/A": {"words": ["a"], "extra": {"deep": [1, {"x": null}]}},
