@@ -381,6 +381,31 @@ Rows Evaluator::bgp(const std::vector<TriplePattern>& triples, const Rows& seeds
     if (!ctx_.active) {
         return {};
     }
+    const auto& items = plan(triples, seeds[0]);
+    if (!items) {
+        return {};
+    }
+    Rows out;
+    for (const auto& seed : seeds) {
+        if (out.size() >= ctx_.row_cap) {
+            break;
+        }
+        Solution row = seed;
+        match_from(*items, 0, row, out);
+    }
+    return out;
+}
+
+const std::optional<std::vector<Evaluator::Resolved>>&
+Evaluator::plan(const std::vector<TriplePattern>& triples, const Solution& seed) {
+    std::vector<bool> bound(seed.size());
+    for (std::size_t v = 0; v < seed.size(); ++v) {
+        bound[v] = seed[v] != 0;
+    }
+    auto [it, added] = ctx_.plans.try_emplace({&triples, ctx_.active, std::move(bound)});
+    if (!added) {
+        return it->second;
+    }
     std::vector<Resolved> items;
     for (const auto& t : triples) {
         Resolved r{&t};
@@ -391,20 +416,15 @@ Rows Evaluator::bgp(const std::vector<TriplePattern>& triples, const Rows& seeds
         }
         r.o = constant(t.o, r.missing, path);
         if (r.missing) {
-            return {};
+            return it->second;
         }
         items.push_back(r);
     }
-    order_triples(items, seeds[0]);
-    Rows out;
-    for (const auto& seed : seeds) {
-        if (out.size() >= ctx_.row_cap) {
-            break;
-        }
-        Solution row = seed;
-        match_from(items, 0, row, out);
+    if (items.size() > 1) {
+        order_triples(items, seed);
     }
-    return out;
+    it->second = std::move(items);
+    return it->second;
 }
 
 void Evaluator::order_triples(std::vector<Resolved>& items, const Solution& seed) {

@@ -140,6 +140,9 @@ const Case cases[] = {
      "SELECT ?p WHERE { ?p a :Person FILTER EXISTS { ?p :knows ?q . ?q a :Robot } }",
      {":bob"}},
     {"not exists", "SELECT ?p WHERE { ?p :name ?n FILTER NOT EXISTS { ?p :knows ?q } }", {":cid"}},
+    {"exists over a filtered pattern looks past a first solution that fails the filter",
+     "SELECT ?p WHERE { ?p a :Person FILTER EXISTS { ?p :knows|^:knows ?q FILTER(?q = :ann) } }",
+     {":bob"}},
 
     // Property paths
     {"inverse path", "SELECT ?x WHERE { :cid ^:knows ?x }", {":bob"}},
@@ -175,6 +178,17 @@ const Case cases[] = {
     {"group_concat",
      "SELECT (GROUP_CONCAT(?n; SEPARATOR=\",\") AS ?all) WHERE { VALUES ?n { \"a\" \"b\" } }",
      {"\"a,b\""}},
+    {"count of a variable skips the rows that leave it unbound",
+     "SELECT (COUNT(?a) AS ?n) (COUNT(DISTINCT ?a) AS ?d) (COUNT(*) AS ?all) "
+     "WHERE { ?p :name ?x OPTIONAL { ?p :age ?a } }",
+     {"\"2\"^^xsd:integer \"2\"^^xsd:integer \"3\"^^xsd:integer"}},
+    {"group by a variable some rows leave unbound",
+     "SELECT ?a (COUNT(*) AS ?n) WHERE { ?p :name ?x OPTIONAL { ?p :age ?a } } GROUP BY ?a",
+     {"\"42\"^^xsd:integer \"1\"^^xsd:integer", "\"17\"^^xsd:integer \"1\"^^xsd:integer",
+      "- \"1\"^^xsd:integer"}},
+    {"group by an expression",
+     "SELECT ?len (COUNT(*) AS ?n) WHERE { ?p :name ?x } GROUP BY (STRLEN(?x) AS ?len)",
+     {"\"3\"^^xsd:integer \"3\"^^xsd:integer"}},
     {"having", "SELECT ?t WHERE { ?p a ?t } GROUP BY ?t HAVING (COUNT(?p) > 1)", {":Person"}},
 
     // Solution modifiers
@@ -182,6 +196,14 @@ const Case cases[] = {
     {"distinct", "SELECT DISTINCT ?t WHERE { ?p a ?t }", {":Person", ":Robot"}},
     {"reduced", "SELECT REDUCED ?t WHERE { ?p a ?t }", {":Person", ":Robot"}},
     {"limit and offset", "SELECT ?p WHERE { ?p :age ?a } ORDER BY ?a LIMIT 1 OFFSET 1", {":ann"}},
+    {"rows that tie keep their order before a limit",
+     "SELECT ?x WHERE { VALUES (?x ?k) { (:a 1) (:b 2) (:c 1) (:d 1) (:e 0) } } "
+     "ORDER BY ?k LIMIT 3 OFFSET 1",
+     {":a", ":c", ":d"}},
+    {"rows that tie keep their order under a descending key",
+     "SELECT ?x WHERE { VALUES (?x ?k) { (:a 1) (:b 2) (:c 1) (:d 1) } } ORDER BY DESC(?k) "
+     "LIMIT 3",
+     {":b", ":a", ":c"}},
     {"projected expression",
      "SELECT (CONCAT(?n, \"!\") AS ?x) WHERE { :bob :name ?n }",
      {"\"Bob!\""}},
