@@ -38,8 +38,8 @@ const fs::path peer_script = VARNELO_BENCH_SOURCE "/sparql_peer/peer_run.js";
 const fs::path peer_package = VARNELO_PEER_PACKAGE;
 const fs::path data_folder = VARNELO_BENCH_DATA;
 
-// The peer loads the large file in seconds and runs each query a few times; a hung node is
-// stopped here rather than holding the run.
+// The peer loads the large file in seconds, but some of its queries there take minutes; a
+// node that runs longer than this is stopped rather than holding the run.
 constexpr auto peer_time_limit = std::chrono::minutes(30);
 
 struct Query {
@@ -147,6 +147,8 @@ Figures run_varnelo(const fs::path& file, const std::vector<Query>& queries, int
     return f;
 }
 
+// The peer prints a line of figures as it finishes each step, to a file, so a run stopped at
+// the time limit still shows the queries it finished.
 Figures run_peer(const fs::path& file, const std::vector<Query>& queries, int runs) {
     Figures f;
     std::vector<std::string> argv = {"node", peer_script.string(), peer_package.string(),
@@ -154,30 +156,44 @@ Figures run_peer(const fs::path& file, const std::vector<Query>& queries, int ru
     for (const auto& q : queries) {
         argv.push_back(q.file.string());
     }
-    ProcessResult r;
+    fs::create_directories(data_folder);
+    SpawnOptions output;
+    output.out_file = data_folder / "peer-figures.jsonl";
+    output.err_file = data_folder / "peer-errors.txt";
+    std::optional<ExitStatus> status;
     try {
-        r = run_process(argv, {}, peer_time_limit);
+        status = wait_process(start_process(argv, output), peer_time_limit);
     } catch (const std::exception& e) {
         f.error = e.what();
         return f;
     }
-    if (!r.status.succeeded()) {
-        f.error =
-            "node " + peer_script.string() + " ended with " + r.status.describe() + ": " + r.err;
-        return f;
+    if (!status) {
+        f.error = "node did not finish within " +
+                  std::to_string(
+                      std::chrono::duration_cast<std::chrono::minutes>(peer_time_limit).count()) +
+                  " minutes and was stopped";
+    } else if (!status->succeeded()) {
+        f.error = "node " + peer_script.string() + " ended with " + status->describe() + ": " +
+                  read_file(output.err_file);
     }
     try {
-        const auto json = nlohmann::json::parse(r.out);
-        f.load_ms = json.at("load_ms").get<double>();
-        f.triples = json.at("triples").get<std::size_t>();
-        for (const auto& q : json.at("queries")) {
-            f.median_ms.push_back(q.at("median_ms").get<double>());
-            f.median_cpu_ms.push_back(q.at("median_cpu_ms").get<double>());
-            f.rows.push_back(q.at("rows").get<std::size_t>());
+        for (const auto& line : split_at(read_file(output.out_file), '\n')) {
+            if (line.empty()) {
+                continue;
+            }
+            const auto json = nlohmann::json::parse(line);
+            if (json.contains("load_ms")) {
+                f.load_ms = json.at("load_ms").get<double>();
+                f.triples = json.at("triples").get<std::size_t>();
+                continue;
+            }
+            f.median_ms.push_back(json.at("median_ms").get<double>());
+            f.median_cpu_ms.push_back(json.at("median_cpu_ms").get<double>());
+            f.rows.push_back(json.at("rows").get<std::size_t>());
         }
     } catch (const nlohmann::json::exception& e) {
-        f.error = "node " + peer_script.string() + " printed what is not its figures (" + e.what() +
-                  "): " + r.out.substr(0, 200);
+        f.error = "node " + peer_script.string() + " printed what is not its figures in " +
+                  output.out_file.string() + " (" + e.what() + ")";
     }
     return f;
 }

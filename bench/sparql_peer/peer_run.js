@@ -1,6 +1,8 @@
 // Times the peer store (the npm package oxigraph) on one RDF/XML file and a set of queries, as
-// bench_sparql_peer times Varnelo's engine, and prints the figures as one JSON object:
-//   {"load_ms", "triples", "queries": [{"file", "median_ms", "median_cpu_ms", "rows"}, ...]}
+// bench_sparql_peer times Varnelo's engine, and prints the figures as JSON, one line each as it
+// has them, so a run stopped at its time limit still tells how far it came:
+//   {"load_ms", "triples"}
+//   {"file", "median_ms", "median_cpu_ms", "rows"}   (one line per query, in order)
 //
 //   node peer_run.js PACKAGE_DIR DATA_FILE RUNS QUERY.rq...
 //
@@ -41,9 +43,10 @@ store.load(fs.readFileSync(dataFile), {
     format: 'application/rdf+xml',
     base_iri: 'file://' + path.resolve(dataFile),
 });
-const loadMs = millisecondsSince(loadStart);
+process.stdout.write(
+    JSON.stringify({ load_ms: millisecondsSince(loadStart), triples: store.size }) + '\n');
 
-const queries = queryFiles.map((file) => {
+for (const file of queryFiles) {
     const text = fs.readFileSync(file, 'utf8');
     const times = [];
     const cpuTimes = [];
@@ -63,12 +66,11 @@ const queries = queryFiles.map((file) => {
             cpuTimes.push(cpuMillisecondsSince(cpuStart));
         }
     }
-    return {
+    const figures = {
         file: path.basename(file),
         median_ms: median(times),
         median_cpu_ms: median(cpuTimes),
         rows,
     };
-});
-
-process.stdout.write(JSON.stringify({ load_ms: loadMs, triples: store.size, queries }) + '\n');
+    process.stdout.write(JSON.stringify(figures) + '\n');
+}
