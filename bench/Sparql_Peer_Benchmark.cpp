@@ -3,7 +3,9 @@
 // of bench/sparql_peer/queries; the files are eco-basic.owl from ../shared and a 120 MB file of
 // 30 renamed copies of it, generated in the build tree on first use.
 //
-//   bench_sparql_peer [--runs N] [--small-only]
+//   bench_sparql_peer [--runs N] [--small-only] [--no-peer]
+//
+// --no-peer times Varnelo alone, for tuning the engine between runs with the peer.
 //
 // Each query runs once untimed, then N times on each side (5 by default); the table shows the
 // medians of wall time and of CPU time (user + system), which a machine shared with other work
@@ -257,14 +259,17 @@ void print_table(const fs::path& file, const std::vector<Query>& queries, const 
 int main(int argc, char** argv) {
     int runs = 5;
     bool small_only = false;
+    bool peer = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--small-only") {
             small_only = true;
+        } else if (arg == "--no-peer") {
+            peer = false;
         } else {
-            std::cerr << "usage: bench_sparql_peer [--runs N] [--small-only]\n";
+            std::cerr << "usage: bench_sparql_peer [--runs N] [--small-only] [--no-peer]\n";
             return 2;
         }
     }
@@ -273,7 +278,7 @@ int main(int argc, char** argv) {
         if (!fs::exists(eco)) {
             throw std::runtime_error(eco.string() + " is missing: the bench reads ../shared");
         }
-        if (!fs::exists(peer_package / "node.js")) {
+        if (peer && !fs::exists(peer_package / "node.js")) {
             throw std::runtime_error(peer_package.string() +
                                      " holds no peer package: build the bench_sparql_peer target");
         }
@@ -285,7 +290,12 @@ int main(int argc, char** argv) {
         for (const auto& file : files) {
             // One side at a time, so neither holds memory while the other is timed.
             const Figures ours = run_varnelo(file, queries, runs);
-            const Figures theirs = run_peer(file, queries, runs);
+            Figures theirs;
+            if (peer) {
+                theirs = run_peer(file, queries, runs);
+            } else {
+                theirs.error = "not run (--no-peer)";
+            }
             print_table(file, queries, ours, theirs, runs);
         }
     } catch (const std::exception& e) {
