@@ -3,14 +3,14 @@
 // of bench/sparql_peer/queries; the files are eco-basic.owl from ../shared and a 120 MB file of
 // 30 renamed copies of it, generated in the build tree on first use.
 //
-//   bench_sparql_peer [--runs N] [--small-only] [--no-peer]
+//   bench_sparql_peer [--runs N] [--large-runs N] [--small-only] [--no-peer]
 //
-// --no-peer times Varnelo alone, for tuning the engine between runs with the peer.
-//
-// Each query runs once untimed, then N times on each side (5 by default); the table shows the
-// medians of wall time and of CPU time (user + system), which a machine shared with other work
-// disturbs less. A ratio (Varnelo's time over the peer's) of 1 or less means Varnelo is at least
-// as fast.
+// On eco-basic each query runs once untimed, then N times on each side (5 by default). On the
+// large file, where some of the peer's queries take minutes, each runs --large-runs times (1 by
+// default) with no untimed run. The table shows the medians of wall time and of CPU time (user +
+// system), which a machine shared with other work disturbs less. A ratio (Varnelo's time over
+// the peer's) of 1 or less means Varnelo is at least as fast. --no-peer times Varnelo alone, for
+// tuning the engine between runs with the peer.
 
 #include "platform/Files.hpp"
 #include "platform/Process.hpp"
@@ -42,7 +42,12 @@ const fs::path data_folder = VARNELO_BENCH_DATA;
 
 // The peer loads the large file in seconds, but some of its queries there take minutes; a
 // node that runs longer than this is stopped rather than holding the run.
-constexpr auto peer_time_limit = std::chrono::minutes(30);
+constexpr auto peer_time_limit = std::chrono::minutes(60);
+
+struct Timing {
+    int runs = 5;
+    bool warm_up = true; // one untimed run first
+};
 
 struct Query {
     std::string name;
@@ -113,7 +118,7 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-Figures run_varnelo(const fs::path& file, const std::vector<Query>& queries, int runs) {
+Figures run_varnelo(const fs::path& file, const std::vector<Query>& queries, Timing timing) {
     Figures f;
     const auto start = std::chrono::steady_clock::now();
     std::optional<sparql::Dataset> data;
@@ -129,7 +134,7 @@ Figures run_varnelo(const fs::path& file, const std::vector<Query>& queries, int
         std::vector<double> times, cpu_times;
         std::size_t rows = 0;
         try {
-            for (int i = 0; i <= runs; ++i) {
+            for (int i = timing.warm_up ? 0 : 1; i <= timing.runs; ++i) {
                 const auto begin = std::chrono::steady_clock::now();
                 const double cpu_begin = cpu_milliseconds();
                 rows = sparql::execute_query(*data, q.text).rows.size();
@@ -151,10 +156,11 @@ Figures run_varnelo(const fs::path& file, const std::vector<Query>& queries, int
 
 // The peer prints a line of figures as it finishes each step, to a file, so a run stopped at
 // the time limit still shows the queries it finished.
-Figures run_peer(const fs::path& file, const std::vector<Query>& queries, int runs) {
+Figures run_peer(const fs::path& file, const std::vector<Query>& queries, Timing timing) {
     Figures f;
-    std::vector<std::string> argv = {"node", peer_script.string(), peer_package.string(),
-                                     file.string(), std::to_string(runs)};
+    std::vector<std::string> argv = {
+        "node",        peer_script.string(),        peer_package.string(),
+        file.string(), std::to_string(timing.runs), timing.warm_up ? "1" : "0"};
     for (const auto& q : queries) {
         argv.push_back(q.file.string());
     }
@@ -219,9 +225,9 @@ std::string ratio(std::optional<double> ours, std::optional<double> theirs) {
 }
 
 void print_table(const fs::path& file, const std::vector<Query>& queries, const Figures& ours,
-                 const Figures& theirs, int runs) {
+                 const Figures& theirs, Timing timing) {
     std::printf("\n%s: %zu triples (Varnelo), %zu (peer); median of %d runs, in ms\n",
-                file.filename().c_str(), ours.triples, theirs.triples, runs);
+                file.filename().c_str(), ours.triples, theirs.triples, timing.runs);
     for (const auto* f : {&ours, &theirs}) {
         if (!f->error.empty()) {
             std::printf("  %s failed: %s\n", f == &ours ? "Varnelo" : "peer", f->error.c_str());
@@ -257,19 +263,23 @@ void print_table(const fs::path& file, const std::vector<Query>& queries, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
+    Timing small;
+    Timing large{1, false};
     bool small_only = false;
     bool peer = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
+            small.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--large-runs" && i + 1 < argc) {
+            large.runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--small-only") {
             small_only = true;
         } else if (arg == "--no-peer") {
             peer = false;
         } else {
-            std::cerr << "usage: bench_sparql_peer [--runs N] [--small-only] [--no-peer]\n";
+            std::cerr << "usage: bench_sparql_peer [--runs N] [--large-runs N] [--small-only] "
+                         "[--no-peer]\n";
             return 2;
         }
     }
@@ -289,14 +299,15 @@ int main(int argc, char** argv) {
         }
         for (const auto& file : files) {
             // One side at a time, so neither holds memory while the other is timed.
-            const Figures ours = run_varnelo(file, queries, runs);
+            const Timing timing = file == eco ? small : large;
+            const Figures ours = run_varnelo(file, queries, timing);
             Figures theirs;
             if (peer) {
-                theirs = run_peer(file, queries, runs);
+                theirs = run_peer(file, queries, timing);
             } else {
                 theirs.error = "not run (--no-peer)";
             }
-            print_table(file, queries, ours, theirs, runs);
+            print_table(file, queries, ours, theirs, timing);
         }
     } catch (const std::exception& e) {
         std::cerr << "bench_sparql_peer: " << e.what() << '\n';

@@ -4,7 +4,9 @@
 //   {"load_ms", "triples"}
 //   {"file", "median_ms", "median_cpu_ms", "rows"}   (one line per query, in order)
 //
-//   node peer_run.js PACKAGE_DIR DATA_FILE RUNS QUERY.rq...
+//   node peer_run.js PACKAGE_DIR DATA_FILE RUNS WARM_UP QUERY.rq...
+//
+// WARM_UP 1 runs each query once untimed first.
 //
 // Only the package's public API is used: Store, load and query.
 'use strict';
@@ -12,10 +14,11 @@
 const fs = require('fs');
 const path = require('path');
 
-const [packageDir, dataFile, runsText, ...queryFiles] = process.argv.slice(2);
+const [packageDir, dataFile, runsText, warmUpText, ...queryFiles] = process.argv.slice(2);
 const runs = Number.parseInt(runsText, 10);
+const warmUp = warmUpText === '1';
 if (!packageDir || !dataFile || !(runs > 0) || queryFiles.length === 0) {
-    console.error('usage: node peer_run.js PACKAGE_DIR DATA_FILE RUNS QUERY.rq...');
+    console.error('usage: node peer_run.js PACKAGE_DIR DATA_FILE RUNS WARM_UP QUERY.rq...');
     process.exit(2);
 }
 const oxigraph = require(path.resolve(packageDir, 'node.js'));
@@ -51,8 +54,8 @@ for (const file of queryFiles) {
     const times = [];
     const cpuTimes = [];
     let rows = 0;
-    // One untimed run first: the WebAssembly code is compiled to its faster tier on first use.
-    for (let i = 0; i <= runs; ++i) {
+    // The untimed run lets the WebAssembly code be compiled to its faster tier on first use.
+    for (let i = warmUp ? 0 : 1; i <= runs; ++i) {
         const start = process.hrtime.bigint();
         const cpuStart = process.cpuUsage();
         const result = store.query(text);
