@@ -396,6 +396,20 @@ Rows Evaluator::bgp(const std::vector<TriplePattern>& triples, const Rows& seeds
     return out;
 }
 
+std::size_t Evaluator::count(const Pattern& bgp) {
+    const auto& items = ctx_.active ? plan(bgp.triples, ctx_.unit()) : std::nullopt;
+    if (!items) {
+        return 0;
+    }
+    Solution row = ctx_.unit();
+    Rows none;
+    counting_ = true;
+    counted_ = 0;
+    match_from(*items, 0, row, none);
+    counting_ = false;
+    return counted_;
+}
+
 const std::optional<std::vector<Evaluator::Resolved>>&
 Evaluator::plan(const std::vector<TriplePattern>& triples, const Solution& seed) {
     std::vector<bool> bound(seed.size());
@@ -505,7 +519,11 @@ void Evaluator::match_from(const std::vector<Resolved>& items, std::size_t i, So
         return;
     }
     if (i == items.size()) {
-        out.push_back(row);
+        if (counting_) {
+            ++counted_;
+        } else {
+            out.push_back(row);
+        }
         return;
     }
     const Resolved& r = items[i];
@@ -584,6 +602,10 @@ std::string fresh_blank_label() {
 
 Rows evaluate(const Pattern& p, const Rows& seeds, Context& ctx) {
     return Evaluator(ctx).pattern(p, seeds);
+}
+
+std::size_t count_solutions(const Pattern& bgp, Context& ctx) {
+    return Evaluator(ctx).count(bgp);
 }
 
 } // namespace varnelo::sparql::eval

@@ -102,6 +102,8 @@ void choose_graphs(Context& ctx, const std::vector<std::string>& from,
 
 Rows evaluate(const ast::Pattern& p, const Rows& seeds, Context& ctx);
 fn::Value evaluate(const ast::Expr& e, const Solution& row, Context& ctx);
+// The number of solutions of a basic graph pattern.
+std::size_t count_solutions(const ast::Pattern& bgp, Context& ctx);
 
 // SELECT rows after projection, ordering and slicing (every form's WHERE part).
 Rows select(const ast::Query& q, Context& ctx);

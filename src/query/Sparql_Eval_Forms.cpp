@@ -80,9 +80,41 @@ std::vector<Row> grouped_rows(const ast::Query& q, Rows rows, Context& ctx) {
     return out;
 }
 
+// SELECT of COUNT(*) alone over a basic graph pattern: how many solutions there are is all the
+// answer needs, and counting them spares building a row for each.
+bool counts_only(const ast::Query& q) {
+    if (q.form != Form::Select || !q.grouped || !q.group_by.empty() || !q.having.empty() ||
+        !q.order_by.empty() || q.values || q.where->kind != ast::Pattern::Bgp ||
+        q.projection.empty()) {
+        return false;
+    }
+    return std::all_of(q.projection.begin(), q.projection.end(), [](const ast::Projection& pr) {
+        return pr.expr && pr.expr->kind == ast::Expr::Aggregate &&
+               pr.expr->aggregation == ast::Expr::Count && pr.expr->star && !pr.expr->distinct;
+    });
+}
+
+Rows slice(Rows result, const ast::Query& q) {
+    auto begin =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, q.offset)), result.size());
+    auto end = q.limit < 0 ? result.size()
+                           : std::min(result.size(), begin + static_cast<std::size_t>(q.limit));
+    return Rows(std::make_move_iterator(result.begin() + static_cast<long>(begin)),
+                std::make_move_iterator(result.begin() + static_cast<long>(end)));
+}
+
 } // namespace
 
 Rows select(const ast::Query& q, Context& ctx) {
+    if (counts_only(q)) {
+        const Id n =
+            ctx.intern(fn::integer(static_cast<long long>(count_solutions(*q.where, ctx))));
+        Solution row = ctx.unit();
+        for (const auto& pr : q.projection) {
+            row[pr.var] = n;
+        }
+        return slice({row}, q);
+    }
     // Ungrouped, unordered and without DISTINCT, the first OFFSET + LIMIT solutions of a basic
     // graph pattern are all the answer needs; finding the rest could take all memory.
     const bool capped = q.limit >= 0 && q.where->kind == ast::Pattern::Bgp && !q.grouped &&
@@ -182,12 +214,7 @@ Rows select(const ast::Query& q, Context& ctx) {
         }
         result = std::move(unique);
     }
-    auto begin =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, q.offset)), result.size());
-    auto end = q.limit < 0 ? result.size()
-                           : std::min(result.size(), begin + static_cast<std::size_t>(q.limit));
-    return Rows(std::make_move_iterator(result.begin() + static_cast<long>(begin)),
-                std::make_move_iterator(result.begin() + static_cast<long>(end)));
+    return slice(std::move(result), q);
 }
 
 // SPARQL 1.1, 16.2: a triple with an unbound variable or an illegal term is left out.

@@ -40,6 +40,8 @@ class Evaluator {
 public:
     explicit Evaluator(Context& ctx) : ctx_(ctx) {}
     Rows pattern(const Pattern& p, const Rows& seeds);
+    // How many solutions a basic graph pattern has, found without building them.
+    std::size_t count(const Pattern& bgp);
     bool test(const Expr& e, const Solution& row);
 
 private:
@@ -73,6 +75,8 @@ private:
     void closure(const Path& p, Id s, Id o, const PairFn& f);
 
     Context& ctx_;
+    bool counting_ = false; // match_from counts solutions instead of keeping them
+    std::size_t counted_ = 0;
 };
 
 } // namespace varnelo::sparql::eval
