@@ -1,9 +1,13 @@
-// Load eco-basic.owl (about 100k triples) and run the queries ontology engineers write most.
+// Load eco-basic.owl (about 100k triples) and run the queries ontology engineers write most;
+// load a 120 MB ontology of a million triples made from it.
+#include "platform/Files.hpp"
+#include "platform/Text.hpp"
 #include "query/Rdf_IO.hpp"
 #include "query/Sparql_Engine.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -38,13 +42,75 @@ void BM_LoadEco(benchmark::State& state) {
     }
     std::size_t triples = 0;
     for (auto _ : state) {
-        sparql::Dataset data(rdf::parse_rdf_file(eco, rdf::Syntax::RdfXml));
+        const auto data = sparql::Dataset::read(eco, rdf::Syntax::RdfXml);
         triples = data.size();
         benchmark::DoNotOptimize(data);
     }
     state.counters["triples"] = static_cast<double>(triples);
 }
 BENCHMARK(BM_LoadEco)->Unit(benchmark::kMillisecond);
+
+// 30 copies of eco-basic.owl in one rdf:RDF root, each copy's obo/ECO_ IRIs renamed to
+// obo/ECO1_ ... obo/ECO30_: 120 MB, 953,470 triples. Made once in the build tree.
+std::filesystem::path eco30() {
+    const std::filesystem::path target = VARNELO_BENCH_DATA "/Knowledge_Bases/eco30.owl";
+    if (std::filesystem::exists(target)) {
+        return target;
+    }
+    const std::string text = read_file(eco);
+    const auto body = text.find('>', text.find("<rdf:RDF")) + 1;
+    const auto end = text.rfind("</rdf:RDF>");
+    std::string out = text.substr(0, body);
+    for (int i = 1; i <= 30; ++i) {
+        out += replace_all(text.substr(body, end - body), "obo/ECO_",
+                           "obo/ECO" + std::to_string(i) + "_");
+    }
+    out += text.substr(end);
+    std::filesystem::create_directories(target.parent_path());
+    write_file_atomically(target, out);
+    return target;
+}
+
+// The resident size in kilobytes the process has now ("VmRSS") or at its highest ("VmHWM").
+double status_kb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stod(line.substr(field.size() + 1));
+        }
+    }
+    return 0;
+}
+
+// What `varnelo-cli sparql --kb` does before its query: the file read straight into the store.
+// The counters give the triples, the resident memory the loaded store holds, and the highest
+// resident memory while loading (the process's high-water mark is reset before each load).
+void BM_LoadEco30(benchmark::State& state) {
+    if (!std::filesystem::exists(eco)) {
+        state.SkipWithError("eco-basic.owl is not in the shared folder");
+        return;
+    }
+    const auto file = eco30();
+    std::size_t triples = 0;
+    double held_kb = 0;
+    double peak_kb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before_kb = status_kb("VmRSS");
+        state.ResumeTiming();
+        const auto data = sparql::Dataset::read(file, rdf::Syntax::RdfXml);
+        state.PauseTiming();
+        triples = data.size();
+        held_kb = status_kb("VmRSS") - before_kb;
+        peak_kb = status_kb("VmHWM") - before_kb;
+        state.ResumeTiming();
+    }
+    state.counters["triples"] = static_cast<double>(triples);
+    state.counters["held_MB"] = held_kb / 1024;
+    state.counters["peak_MB"] = peak_kb / 1024;
+}
+BENCHMARK(BM_LoadEco30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SubClassClosure(benchmark::State& state) {
     run(state, "SELECT ?c ?sup WHERE { ?c a owl:Class . ?c rdfs:subClassOf* ?sup }");

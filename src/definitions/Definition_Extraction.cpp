@@ -1,14 +1,12 @@
 #include "definitions/Definition_Extraction.hpp"
 
+#include "platform/Http.hpp"
 #include "platform/Regex.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
 #include <algorithm>
-#include <curl/curl.h>
 #include <gumbo.h>
-#include <memory>
-#include <mutex>
 
 namespace varnelo {
 
@@ -190,33 +188,6 @@ Request request_of(DefinitionSource source) {
     throw std::logic_error("unknown definition source");
 }
 
-std::string percent_encoded(std::string_view piece) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : piece) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(c);
-        } else {
-            out += {'%', hex[b >> 4], hex[b & 0x0F]};
-        }
-    }
-    return out;
-}
-
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct HeadersDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
 std::string fetch(DefinitionSource source, std::string_view term, const Settings& settings) {
     std::vector<std::string> headers;
     if (source == DefinitionSource::cambridge) {
@@ -293,16 +264,16 @@ std::string request_form(std::string_view term, std::string_view joiner, bool si
     if (is_multi_word(term)) {
         std::vector<std::string> pieces;
         for (const auto& piece : split_whitespace(term)) {
-            pieces.push_back(percent_encoded(piece));
+            pieces.push_back(url_escaped(piece));
         }
         return join(pieces, joiner);
     }
     if (singular) {
         if (const auto one = nlp::singular_noun(term)) {
-            return percent_encoded(*one);
+            return url_escaped(*one);
         }
     }
-    return percent_encoded(term);
+    return url_escaped(term);
 }
 
 std::string request_url(DefinitionSource source, std::string_view term,
@@ -318,52 +289,24 @@ std::string request_url(DefinitionSource source, std::string_view term,
 
 std::string http_get(const std::string& url, const std::vector<std::string>& headers,
                      int timeout_seconds) {
-    // curl reads a limit of 0 as none at all, and a look-up must never wait for ever.
     if (timeout_seconds <= 0) {
         throw DefinitionRequestError("the time limit of a definition request must be at least "
                                      "one second, not " +
                                      std::to_string(timeout_seconds));
     }
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        throw DefinitionRequestError("cannot start an HTTP request to " + url);
+    try {
+        return http_request({.url = url,
+                             .headers = headers,
+                             .timeout_seconds = timeout_seconds,
+                             .accept_compressed = true})
+            .body;
+    } catch (const HttpError& e) {
+        if (e.kind() == HttpError::Kind::timed_out) {
+            throw DefinitionRequestError(url + " did not answer within the time limit of " +
+                                         std::to_string(timeout_seconds) + " s");
+        }
+        throw DefinitionRequestError("cannot reach " + url + ": " + e.what());
     }
-    curl_slist* list = nullptr;
-    for (const auto& header : headers) {
-        list = curl_slist_append(list, header.c_str());
-    }
-    const std::unique_ptr<curl_slist, HeadersDeleter> header_list(list);
-    CURL* c = curl.get();
-    std::string body;
-    char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, header_list.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    // A redirect must not lead the request to a local file or another protocol.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    // A header given above replaces this one.
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Varnelo");
-
-    const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_OPERATION_TIMEDOUT) {
-        throw DefinitionRequestError(url + " did not answer within the time limit of " +
-                                     std::to_string(timeout_seconds) + " s");
-    }
-    if (code != CURLE_OK) {
-        throw DefinitionRequestError("cannot reach " + url + ": " +
-                                     (error[0] != '\0' ? error : curl_easy_strerror(code)));
-    }
-    return body;
 }
 
 namespace extract {

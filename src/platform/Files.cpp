@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,12 +90,20 @@ std::string read_file(const std::filesystem::path& path) {
     if (!in) {
         throw file_error(path, "cannot open");
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // Read into a string of the file's size: a growing stream buffer copied out at the end
+    // would hold the text up to three times over, which counts for a file of a hundred megabytes.
+    std::string text;
+    if (const auto size = std::filesystem::file_size(path, ignored); !ignored) {
+        text.reserve(size);
+    }
+    std::vector<char> chunk(std::size_t{1} << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         throw file_error(path, "cannot read");
     }
-    return buffer.str();
+    return text;
 }
 
 std::vector<std::string> list_folder(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 #include "query/Rdf_Term.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ constexpr std::size_t max_language_tag = 255;
 ParsedGraph parse_rdf_file(const std::filesystem::path& path, Syntax syntax,
                            const std::string& base_iri = {});
 ParsedGraph parse_rdf_text(std::string_view text, Syntax syntax, const std::string& base_iri);
+
+// Receives each triple as it is read; the views hold only for the call.
+using TripleSink =
+    std::function<void(const TermView& subject, const TermView& predicate, const TermView& object)>;
+
+// Reads RDF as parse_rdf_file does, but hands each triple to `sink` as it is read instead of
+// holding them all as strings, and returns the file's namespace declarations. On a ParseError
+// (or an exception from the sink, passed on) the sink has seen part of the file: drop what it
+// built.
+std::vector<Namespace> read_rdf_file(const std::filesystem::path& path, Syntax syntax,
+                                     const TripleSink& sink, const std::string& base_iri = {});
 
 // RDF/XML with typed node elements and the given namespaces declared. Refuses, naming the
 // predicate, a graph with a predicate that RDF/XML cannot write (no valid prefixed name), so no

@@ -3,6 +3,7 @@
 #include "query/Rdf_IO.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <libxml/parser.h>
 #include <memory>
 #include <raptor2.h>
@@ -13,34 +14,44 @@ namespace varnelo::rdf {
 namespace {
 
 struct ReadState {
-    ParsedGraph graph;
+    const TripleSink* sink = nullptr;
+    std::vector<Namespace> namespaces;
+    // An exception from the sink, kept until raptor has returned: it must not unwind through C.
+    std::exception_ptr failure;
+    raptor_parser* parser = nullptr;
     int errors = 0;
     std::string first_error;
     int first_error_line = -1;
 };
 
-std::string uri_text(raptor_uri* uri) {
-    return uri ? reinterpret_cast<const char*>(raptor_uri_as_string(uri)) : std::string{};
+std::string_view uri_view(raptor_uri* uri) {
+    if (!uri) {
+        return {};
+    }
+    std::size_t length = 0;
+    const auto* text = raptor_uri_as_counted_string(uri, &length);
+    return {reinterpret_cast<const char*>(text), length};
 }
 
-Term to_term(const raptor_term* t) {
+std::string_view text_view(const unsigned char* text, std::size_t length) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text), length)
+                : std::string_view();
+}
+
+TermView to_view(const raptor_term* t) {
     switch (t->type) {
     case RAPTOR_TERM_TYPE_URI:
-        return Term::iri(uri_text(t->value.uri));
+        return {TermKind::Iri, uri_view(t->value.uri)};
     case RAPTOR_TERM_TYPE_BLANK:
-        return Term::blank(reinterpret_cast<const char*>(t->value.blank.string));
+        return {TermKind::Blank, text_view(t->value.blank.string, t->value.blank.string_len)};
     case RAPTOR_TERM_TYPE_LITERAL: {
         const auto& lit = t->value.literal;
-        std::string datatype = uri_text(lit.datatype);
+        auto datatype = uri_view(lit.datatype);
         if (datatype == "http://www.w3.org/2001/XMLSchema#string") {
-            datatype.clear();
+            datatype = {};
         }
-        std::string language =
-            lit.language
-                ? std::string(reinterpret_cast<const char*>(lit.language), lit.language_len)
-                : std::string();
-        return Term::literal(reinterpret_cast<const char*>(lit.string), std::move(datatype),
-                             std::move(language));
+        return {TermKind::Literal, text_view(lit.string, lit.string_len), datatype,
+                text_view(lit.language, lit.language_len)};
     }
     case RAPTOR_TERM_TYPE_UNKNOWN:
         break;
@@ -50,15 +61,22 @@ Term to_term(const raptor_term* t) {
 
 void on_statement(void* user, raptor_statement* s) {
     auto* state = static_cast<ReadState*>(user);
-    state->graph.triples.push_back(
-        {to_term(s->subject), to_term(s->predicate), to_term(s->object)});
+    if (state->failure) {
+        return;
+    }
+    try {
+        (*state->sink)(to_view(s->subject), to_view(s->predicate), to_view(s->object));
+    } catch (...) {
+        state->failure = std::current_exception();
+        raptor_parser_parse_abort(state->parser);
+    }
 }
 
 void on_namespace(void* user, raptor_namespace* ns) {
     auto* state = static_cast<ReadState*>(user);
     const unsigned char* prefix = raptor_namespace_get_prefix(ns);
-    state->graph.namespaces.push_back({prefix ? reinterpret_cast<const char*>(prefix) : "",
-                                       uri_text(raptor_namespace_get_uri(ns))});
+    state->namespaces.push_back({prefix ? reinterpret_cast<const char*>(prefix) : "",
+                                 std::string(uri_view(raptor_namespace_get_uri(ns)))});
 }
 
 void on_log(void* user, raptor_log_message* message) {
@@ -107,6 +125,17 @@ void locate_xml_error(std::string_view text, ReadState& state) {
     }
 }
 
+std::string syntax_name(Syntax syntax) {
+    return syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle";
+}
+
+[[noreturn]] void refuse_at(std::string_view text, std::size_t at, Syntax syntax,
+                            const std::string& source_name, const std::string& what) {
+    const auto line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+    throw ParseError(source_name + ": not valid " + syntax_name(syntax) + " at line " +
+                     std::to_string(line) + ": " + what);
+}
+
 // raptor keeps a language tag's length in one byte and overruns its buffers on a longer tag,
 // so such a tag must not reach it. In RDF/XML the tag is the quoted value after "xml:lang" (an
 // attribute or a DTD default); an entity reference there could expand to any length. In Turtle
@@ -114,10 +143,7 @@ void locate_xml_error(std::string_view text, ReadState& state) {
 void refuse_long_language_tags(std::string_view text, Syntax syntax,
                                const std::string& source_name) {
     const auto refuse = [&](std::size_t at, const std::string& what) {
-        const auto line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
-        throw ParseError(source_name + ": not valid " +
-                         (syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle") + " at line " +
-                         std::to_string(line) + ": " + what);
+        refuse_at(text, at, syntax, source_name, what);
     };
     const auto too_long =
         "a language tag longer than " + std::to_string(max_language_tag) + " characters";
@@ -238,23 +264,92 @@ void refuse_entity_amplification(std::string_view text, const std::string& sourc
     }
 }
 
-ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_iri,
-                  const std::string& source_name) {
+// raptor's work for an element grows with the number of elements around it, so a file of a
+// megabyte holding twenty thousand nested elements took a minute; one element with a hundred
+// thousand attributes is as slow. Real ontologies nest a few tens deep and give an element at
+// most a few hundred attributes (the root's namespace declarations), so the bounds are far
+// beyond them and are checked in one pass before raptor starts.
+constexpr std::size_t max_xml_depth = 1000;
+constexpr std::size_t max_xml_attributes = 10000;
+
+void refuse_deep_xml(std::string_view text, const std::string& source_name) {
+    constexpr auto npos = std::string_view::npos;
+    const auto refuse = [&](std::size_t at, const std::string& what) {
+        refuse_at(text, at, Syntax::RdfXml, source_name, what);
+    };
+    // The position just past `close` found from `from`, or the end of the text.
+    const auto past = [&](std::size_t from, std::string_view close) {
+        const auto found = text.find(close, from);
+        return found == npos ? text.size() : found + close.size();
+    };
+    std::size_t depth = 0;
+    for (auto at = text.find('<'); at < text.size(); at = text.find('<', at)) {
+        const auto rest = text.substr(at);
+        if (rest.starts_with("<!--")) {
+            at = past(at + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            at = past(at + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            at = past(at + 2, "?>");
+        } else if (rest.starts_with("</")) {
+            depth -= depth > 0 ? 1 : 0;
+            at = past(at + 2, ">");
+        } else {
+            // A start tag, or a DOCTYPE whose internal subset holds declarations of its own;
+            // quoted values may hold any of these characters.
+            std::size_t attributes = 0;
+            int brackets = 0;
+            auto i = at + 1;
+            for (; (i = text.find_first_of("\"'=[]>", i)) != npos; ++i) {
+                const char c = text[i];
+                if (c == '"' || c == '\'') {
+                    i = text.find(c, i + 1);
+                    if (i == npos) {
+                        break;
+                    }
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '[' || c == ']') {
+                    brackets += c == '[' ? 1 : -1;
+                } else if (brackets <= 0) {
+                    break;
+                }
+            }
+            if (attributes > max_xml_attributes) {
+                refuse(at, "an element with more than " + std::to_string(max_xml_attributes) +
+                               " attributes");
+            }
+            if (i == npos) {
+                break;
+            }
+            if (text[at + 1] != '!' && text[i - 1] != '/' && ++depth > max_xml_depth) {
+                refuse(at, "elements nested more than " + std::to_string(max_xml_depth) + " deep");
+            }
+            at = i + 1;
+        }
+    }
+}
+
+std::vector<Namespace> parse(std::string_view text, Syntax syntax, const std::string& base_iri,
+                             const std::string& source_name, const TripleSink& sink) {
     refuse_long_language_tags(text, syntax, source_name);
     if (syntax == Syntax::RdfXml) {
         refuse_entity_amplification(text, source_name);
+        refuse_deep_xml(text, source_name);
     }
     RaptorWorld world(raptor_new_world());
     if (!world || raptor_world_open(world.get()) != 0) {
         throw ParseError("cannot start the RDF reader for " + source_name);
     }
     ReadState state;
+    state.sink = &sink;
     raptor_world_set_log_handler(world.get(), &state, on_log);
     RaptorParser parser(
         raptor_new_parser(world.get(), syntax == Syntax::RdfXml ? "rdfxml" : "turtle"));
     if (!parser) {
         throw ParseError("cannot create the RDF reader for " + source_name);
     }
+    state.parser = parser.get();
     raptor_parser_set_statement_handler(parser.get(), &state, on_statement);
     raptor_parser_set_namespace_handler(parser.get(), &state, on_namespace);
     RaptorUri base(
@@ -264,7 +359,7 @@ ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_
     // ("Huge input lookup"), which real ontologies of a hundred megabytes exceed.
     constexpr std::size_t chunk_size = 1 << 16;
     bool failed = raptor_parser_parse_start(parser.get(), base.get()) != 0;
-    for (std::size_t pos = 0; !failed && state.errors == 0;) {
+    for (std::size_t pos = 0; !failed && state.errors == 0 && !state.failure;) {
         const auto size = std::min(chunk_size, text.size() - pos);
         const bool last = pos + size == text.size();
         failed = raptor_parser_parse_chunk(
@@ -275,12 +370,14 @@ ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_
             break;
         }
     }
+    if (state.failure) {
+        std::rethrow_exception(state.failure);
+    }
     if (failed || state.errors > 0) {
         if (syntax == Syntax::RdfXml && state.first_error_line <= 0) {
             locate_xml_error(text, state);
         }
-        std::string message =
-            source_name + ": not valid " + (syntax == Syntax::RdfXml ? "RDF/XML" : "Turtle");
+        std::string message = source_name + ": not valid " + syntax_name(syntax);
         if (state.first_error_line > 0) {
             message += " at line " + std::to_string(state.first_error_line);
         }
@@ -290,24 +387,44 @@ ParsedGraph parse(std::string_view text, Syntax syntax, const std::string& base_
         }
         throw ParseError(message);
     }
-    return std::move(state.graph);
+    return std::move(state.namespaces);
+}
+
+// A graph held as strings, built from what the reader hands on.
+ParsedGraph parse_to_graph(std::string_view text, Syntax syntax, const std::string& base_iri,
+                           const std::string& source_name) {
+    ParsedGraph graph;
+    graph.namespaces = parse(text, syntax, base_iri, source_name,
+                             [&](const TermView& s, const TermView& p, const TermView& o) {
+                                 graph.triples.push_back({s.to_term(), p.to_term(), o.to_term()});
+                             });
+    return graph;
+}
+
+std::string read_rdf_text(const std::filesystem::path& path) {
+    try {
+        return read_file(path);
+    } catch (const std::runtime_error& e) {
+        throw ParseError(e.what());
+    }
 }
 
 } // namespace
 
 ParsedGraph parse_rdf_file(const std::filesystem::path& path, Syntax syntax,
                            const std::string& base_iri) {
-    std::string text;
-    try {
-        text = read_file(path);
-    } catch (const std::runtime_error& e) {
-        throw ParseError(e.what());
-    }
-    return parse(text, syntax, base_iri.empty() ? file_iri(path) : base_iri, path.string());
+    return parse_to_graph(read_rdf_text(path), syntax, base_iri.empty() ? file_iri(path) : base_iri,
+                          path.string());
 }
 
 ParsedGraph parse_rdf_text(std::string_view text, Syntax syntax, const std::string& base_iri) {
-    return parse(text, syntax, base_iri, "RDF text");
+    return parse_to_graph(text, syntax, base_iri, "RDF text");
+}
+
+std::vector<Namespace> read_rdf_file(const std::filesystem::path& path, Syntax syntax,
+                                     const TripleSink& sink, const std::string& base_iri) {
+    return parse(read_rdf_text(path), syntax, base_iri.empty() ? file_iri(path) : base_iri,
+                 path.string(), sink);
 }
 
 } // namespace varnelo::rdf

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnelo::rdf {
@@ -25,6 +26,26 @@ struct Term {
     }
 
     bool operator==(const Term&) const = default;
+};
+
+// A term whose text lives elsewhere (the reader's buffers, a dictionary): what a reader hands on
+// without copying, and what a dictionary looks up.
+struct TermView {
+    TermKind kind = TermKind::Iri;
+    std::string_view value;
+    std::string_view datatype;
+    std::string_view language;
+
+    TermView() = default;
+    TermView(TermKind k, std::string_view v, std::string_view d = {}, std::string_view l = {})
+        : kind(k), value(v), datatype(d), language(l) {}
+    TermView(const Term& t)
+        : kind(t.kind), value(t.value), datatype(t.datatype), language(t.language) {}
+
+    Term to_term() const {
+        return {kind, std::string(value), std::string(datatype), std::string(language)};
+    }
+    bool operator==(const TermView&) const = default;
 };
 
 struct Triple {

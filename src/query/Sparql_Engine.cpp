@@ -1,6 +1,5 @@
 #include "query/Sparql_Engine.hpp"
 
-#include "query/Rdf_IO.hpp"
 #include "query/Sparql_Eval.hpp"
 
 #include <charconv>
@@ -9,11 +8,36 @@ namespace varnelo::sparql {
 
 Dataset::Dataset() : store_(std::make_unique<Store>()) {}
 
-Dataset::Dataset(const rdf::ParsedGraph& graph) : Dataset() {
-    for (const auto& t : graph.triples) {
-        add(t);
+namespace {
+
+// Interns each triple's terms and adds them to `graph` in one sort.
+void add_all(Store& store, Graph& graph, const std::vector<Triple>& triples) {
+    std::vector<Graph::Key> keys;
+    keys.reserve(triples.size());
+    for (const auto& t : triples) {
+        keys.push_back({store.dict.intern(t.subject), store.dict.intern(t.predicate),
+                        store.dict.intern(t.object)});
     }
+    graph.insert_all(std::move(keys));
+}
+
+} // namespace
+
+Dataset::Dataset(const rdf::ParsedGraph& graph) : Dataset() {
+    add_all(*store_, store_->default_graph, graph.triples);
     prefixes_ = graph.namespaces;
+}
+
+Dataset Dataset::read(const std::filesystem::path& path, rdf::Syntax syntax) {
+    Dataset data;
+    Store& store = *data.store_;
+    std::vector<Graph::Key> keys;
+    data.prefixes_ = rdf::read_rdf_file(
+        path, syntax, [&](const rdf::TermView& s, const rdf::TermView& p, const rdf::TermView& o) {
+            keys.push_back({store.dict.intern(s), store.dict.intern(p), store.dict.intern(o)});
+        });
+    store.default_graph.insert_all(std::move(keys));
+    return data;
 }
 
 Dataset::Dataset(const Dataset& other)
@@ -38,10 +62,7 @@ void Dataset::add(const Triple& t, const std::string& graph) {
 }
 
 void Dataset::add_graph(const std::string& graph, const rdf::ParsedGraph& content) {
-    store_->named[store_->dict.intern(Term::iri(graph))];
-    for (const auto& t : content.triples) {
-        add(t, graph);
-    }
+    add_all(*store_, store_->named[store_->dict.intern(Term::iri(graph))], content.triples);
 }
 
 namespace {

@@ -2,8 +2,7 @@
 
 // SPARQL 1.1 Query and Update over an in-memory dataset.
 //
-//   auto parsed = rdf::parse_rdf_file(path, rdf::Syntax::RdfXml);
-//   sparql::Dataset data(parsed);                  // default graph + the file's prefixes
+//   auto data = sparql::Dataset::read(path, rdf::Syntax::RdfXml); // default graph + prefixes
 //   sparql::Form form = sparql::parse_form(text, data.prefixes());   // throws SyntaxError
 //   if (form == sparql::Form::Update) {
 //       sparql::execute_update(data, text);       // throws on a rejected or failing update
@@ -17,8 +16,9 @@
 // What the query window runs on top of this (text kind, result shapes, saving, remote queries)
 // is in query/Sparql_Execution.hpp.
 
-#include "query/Rdf_Term.hpp"
+#include "query/Rdf_IO.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +40,9 @@ class Dataset {
 public:
     Dataset();
     explicit Dataset(const rdf::ParsedGraph& graph);
+    // Reads a file straight into the store (its triples and prefixes), never holding the graph
+    // as strings: the way to load a large file. Throws rdf::ParseError.
+    static Dataset read(const std::filesystem::path& path, rdf::Syntax syntax);
     Dataset(const Dataset& other);
     Dataset& operator=(const Dataset& other);
     Dataset(Dataset&&) noexcept;

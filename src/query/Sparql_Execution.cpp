@@ -68,7 +68,7 @@ std::optional<sparql::Form> query_form(std::string_view text,
 }
 
 sparql::Dataset load_graph(const std::filesystem::path& file) {
-    return sparql::Dataset(rdf::parse_rdf_file(file, rdf::Syntax::RdfXml));
+    return sparql::Dataset::read(file, rdf::Syntax::RdfXml);
 }
 
 DisplayValue execute_graph(const sparql::Dataset& graph, std::string_view text,

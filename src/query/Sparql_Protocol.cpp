@@ -1,8 +1,7 @@
 #include "query/Sparql_Protocol.hpp"
 
-#include <curl/curl.h>
-#include <memory>
-#include <mutex>
+#include "platform/Http.hpp"
+
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -15,33 +14,6 @@ constexpr std::size_t longest_get_url = 2000;
 constexpr std::size_t longest_excerpt = 300;
 // Far beyond any table the result window shows; each cell costs its own map entry.
 constexpr std::size_t max_cells = 5'000'000;
-
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct HeadersDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct CurlTextDeleter {
-    void operator()(char* t) const { curl_free(t); }
-};
-
-struct Answer {
-    std::string body;
-    std::size_t limit = 0;
-    bool too_large = false;
-};
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& answer = *static_cast<Answer*>(user);
-    if (answer.body.size() + size * count > answer.limit) {
-        // Returning less than was given stops the transfer.
-        answer.too_large = true;
-        return 0;
-    }
-    answer.body.append(data, size * count);
-    return size * count;
-}
 
 // The endpoint's text is shown on one line, and control characters (escape sequences among
 // them) never reach the terminal or the window.
@@ -133,11 +105,6 @@ RemoteResult read_results(const std::string& endpoint, const std::string& body) 
     return result;
 }
 
-void init_curl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
@@ -151,69 +118,44 @@ RemoteResult query_endpoint(const std::string& endpoint, std::string_view query,
         throw ProtocolError("the time limit of a SPARQL request must be at least one second, not " +
                             std::to_string(timeout_seconds));
     }
-    init_curl();
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        throw ProtocolError("cannot start an HTTP request to " + endpoint);
-    }
-    CURL* c = curl.get();
-    const std::unique_ptr<char, CurlTextDeleter> escaped(
-        curl_easy_escape(c, query.data(), static_cast<int>(query.size())));
-    const std::string form = "query=" + std::string(escaped.get());
+    const std::string form = "query=" + url_escaped(query);
     const std::string get_url =
         endpoint + (endpoint.find('?') == std::string::npos ? "?" : "&") + form;
     const bool use_get = get_url.size() <= longest_get_url;
-
-    curl_slist* list = curl_slist_append(
-        nullptr, "Accept: application/sparql-results+json, application/json;q=0.9");
+    HttpRequest request{
+        .url = use_get ? get_url : endpoint,
+        .headers = {"Accept: application/sparql-results+json, application/json;q=0.9"},
+        .timeout_seconds = timeout_seconds,
+        .max_redirects = 5,
+        .max_body_bytes = max_answer_bytes};
     if (!use_get) {
-        list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
+        request.headers.emplace_back("Content-Type: application/x-www-form-urlencoded");
+        request.post_form = form;
     }
-    const std::unique_ptr<curl_slist, HeadersDeleter> headers(list);
-    Answer answer;
-    answer.limit = max_answer_bytes;
-    const std::string& body = answer.body;
-    char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, use_get ? get_url.c_str() : endpoint.c_str());
-    if (!use_get) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+    HttpResponse response;
+    try {
+        response = http_request(request);
+    } catch (const HttpError& e) {
+        switch (e.kind()) {
+        case HttpError::Kind::timed_out:
+            throw ProtocolTimeout("the SPARQL endpoint " + endpoint +
+                                  " did not answer within the time limit of " +
+                                  std::to_string(timeout_seconds) + " s");
+        case HttpError::Kind::too_large:
+            throw ProtocolError(
+                "the SPARQL endpoint " + endpoint + " answered with more than " +
+                std::to_string(max_answer_bytes / (1024 * 1024)) +
+                " MB, the most the setting network/sparql_max_answer_megabytes allows");
+        case HttpError::Kind::unreachable:
+            break;
+        }
+        throw ProtocolError("cannot reach the SPARQL endpoint " + endpoint + ": " + e.what());
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeout_seconds));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    // A redirect must not lead the request to a local file or another protocol.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Varnelo");
-
-    const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_OPERATION_TIMEDOUT) {
-        throw ProtocolTimeout("the SPARQL endpoint " + endpoint +
-                              " did not answer within the time limit of " +
-                              std::to_string(timeout_seconds) + " s");
-    }
-    if (answer.too_large) {
-        throw ProtocolError("the SPARQL endpoint " + endpoint + " answered with more than " +
-                            std::to_string(max_answer_bytes / (1024 * 1024)) +
-                            " MB, the most the setting network/sparql_max_answer_megabytes allows");
-    }
-    if (code != CURLE_OK) {
-        throw ProtocolError("cannot reach the SPARQL endpoint " + endpoint + ": " +
-                            (error[0] != '\0' ? error : curl_easy_strerror(code)));
-    }
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 300) {
+    if (response.status < 200 || response.status >= 300) {
         throw ProtocolError("the SPARQL endpoint " + endpoint + " answered HTTP " +
-                            std::to_string(status) + ": " + excerpt(body));
+                            std::to_string(response.status) + ": " + excerpt(response.body));
     }
-    return read_results(endpoint, body);
+    return read_results(endpoint, response.body);
 }
 
 } // namespace varnelo::sparql

@@ -2,11 +2,11 @@
 
 #include "query/Rdf_Term.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace varnelo::sparql {
@@ -20,54 +20,62 @@ public:
     static constexpr std::size_t max_size = std::size_t(1) << 31;
 
     Dictionary() : terms_(1) {}
-    Id intern(const rdf::Term& term);
+    Id intern(const rdf::TermView& term);
     // 0 when the term was never interned (so nothing in the store can match it).
-    Id find(const rdf::Term& term) const;
+    Id find(const rdf::TermView& term) const;
     const rdf::Term& term(Id id) const { return terms_[id]; }
     std::size_t size() const { return terms_.size(); }
 
 private:
+    // The slot holding `term`'s id, or the empty slot where it would go.
+    std::size_t slot(const rdf::TermView& term) const;
+    void grow();
+
     std::vector<rdf::Term> terms_;
-    std::unordered_map<rdf::Term, Id, rdf::TermHash> ids_;
+    // Open addressing over ids (0 marks an empty slot), so each term is held once, in terms_.
+    std::vector<Id> slots_;
 };
 
 // One graph held three times over, so every pattern of bound and unbound positions is a range
-// scan of one index.
+// scan of one index. Each index is a sorted array, built in one sort when triples come in bulk;
+// single insertions and removals wait in small ordered sets beside it and are merged in once
+// they grow, so an update costs a logarithm while a scan still sees one sorted sequence.
 class Graph {
 public:
     using Key = std::array<Id, 3>;
 
     bool insert(Id s, Id p, Id o);
     bool erase(Id s, Id p, Id o);
+    // Adds many triples (subject, predicate, object; repeats allowed) at once.
+    void insert_all(std::vector<Key> triples);
     void clear();
-    std::size_t size() const { return spo_.size(); }
-    bool empty() const { return spo_.empty(); }
-    bool contains(Id s, Id p, Id o) const { return spo_.count({s, p, o}) > 0; }
+    std::size_t size() const { return spo_.sorted.size() - removed_.size() + spo_.added.size(); }
+    bool empty() const { return size() == 0; }
+    bool contains(Id s, Id p, Id o) const;
 
     // Calls f(s, p, o) for every triple matching; 0 is a wildcard. f returns false to stop.
     template <class F> void match(Id s, Id p, Id o, F&& f) const {
+        const auto emit = [&](Id ms, Id mp, Id mo) {
+            return (!removed_.empty() && removed_.contains({ms, mp, mo})) || f(ms, mp, mo);
+        };
         if (s && p && o) {
             if (contains(s, p, o)) {
                 f(s, p, o);
             }
         } else if (s && p) {
-            scan(spo_, {s, p}, 2, [&](const Key& k) { return f(k[0], k[1], k[2]); });
+            scan(spo_, {s, p}, 2, [&](const Key& k) { return emit(k[0], k[1], k[2]); });
         } else if (s && o) {
-            scan(osp_, {o, s}, 2, [&](const Key& k) { return f(k[1], k[2], k[0]); });
+            scan(osp_, {o, s}, 2, [&](const Key& k) { return emit(k[1], k[2], k[0]); });
         } else if (s) {
-            scan(spo_, {s}, 1, [&](const Key& k) { return f(k[0], k[1], k[2]); });
+            scan(spo_, {s}, 1, [&](const Key& k) { return emit(k[0], k[1], k[2]); });
         } else if (p && o) {
-            scan(pos_, {p, o}, 2, [&](const Key& k) { return f(k[2], k[0], k[1]); });
+            scan(pos_, {p, o}, 2, [&](const Key& k) { return emit(k[2], k[0], k[1]); });
         } else if (p) {
-            scan(pos_, {p}, 1, [&](const Key& k) { return f(k[2], k[0], k[1]); });
+            scan(pos_, {p}, 1, [&](const Key& k) { return emit(k[2], k[0], k[1]); });
         } else if (o) {
-            scan(osp_, {o}, 1, [&](const Key& k) { return f(k[1], k[2], k[0]); });
+            scan(osp_, {o}, 1, [&](const Key& k) { return emit(k[1], k[2], k[0]); });
         } else {
-            for (const auto& k : spo_) {
-                if (!f(k[0], k[1], k[2])) {
-                    return;
-                }
-            }
+            scan(spo_, {}, 0, [&](const Key& k) { return emit(k[0], k[1], k[2]); });
         }
     }
 
@@ -75,20 +83,54 @@ public:
     std::size_t estimate(Id s, Id p, Id o, std::size_t cap) const;
 
 private:
-    template <class F> static void scan(const std::set<Key>& index, Key prefix, int bound, F&& f) {
-        for (auto it = index.lower_bound(prefix); it != index.end(); ++it) {
+    // One order of the triples: `sorted` less what removed_ holds, plus `added` (never in
+    // `sorted`).
+    struct Index {
+        std::vector<Key> sorted;
+        std::set<Key> added;
+    };
+
+    // Calls f on every key of the index starting with the first `bound` ids of `prefix`, in
+    // order, until f returns false.
+    template <class F> static void scan(const Index& index, Key prefix, int bound, F&& f) {
+        const auto in_range = [&](const Key& k) {
             for (int i = 0; i < bound; ++i) {
-                if ((*it)[i] != prefix[i]) {
+                if (k[i] != prefix[i]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        auto a = std::lower_bound(index.sorted.begin(), index.sorted.end(), prefix);
+        const auto a_end = index.sorted.end();
+        if (index.added.empty()) {
+            for (; a != a_end && in_range(*a); ++a) {
+                if (!f(*a)) {
                     return;
                 }
             }
-            if (!f(*it)) {
+            return;
+        }
+        auto b = index.added.lower_bound(prefix);
+        const auto b_end = index.added.end();
+        for (;;) {
+            const bool more_a = a != a_end && in_range(*a);
+            const bool more_b = b != b_end && in_range(*b);
+            if (!more_a && !more_b) {
+                return;
+            }
+            const Key& k = more_a && (!more_b || *a < *b) ? *a++ : *b++;
+            if (!f(k)) {
                 return;
             }
         }
     }
 
-    std::set<Key> spo_, pos_, osp_;
+    // Merges the waiting insertions and removals into the sorted arrays.
+    void consolidate();
+
+    Index spo_, pos_, osp_;
+    std::set<Key> removed_; // subject, predicate, object; each one is in spo_.sorted
 };
 
 struct Store {

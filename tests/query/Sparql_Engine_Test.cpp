@@ -50,6 +50,38 @@ TEST(RdfRead, MalformedFileIsAFailedParseNamingFileAndLine) {
     EXPECT_THROW(rdf::parse_rdf_file("/nonexistent/x.rdf", rdf::Syntax::RdfXml), rdf::ParseError);
 }
 
+// Reading straight into the store gives what parsing the file into strings first gives: the same
+// triples in the same order, the same prefixes, the same answers.
+TEST(RdfRead, ReadingStraightIntoTheStoreMatchesParsingFirst) {
+    const auto parsed = load_family();
+    const auto read = sparql::Dataset::read(family, rdf::Syntax::RdfXml);
+    EXPECT_EQ(read.triples(), parsed.triples());
+    EXPECT_EQ(read.prefixes(), parsed.prefixes());
+    const auto query = "SELECT ?s ?o WHERE { ?s rdfs:subClassOf* ?o }";
+    EXPECT_EQ(sparql::execute_query(read, query).rows, sparql::execute_query(parsed, query).rows);
+
+    try {
+        sparql::Dataset::read(std::filesystem::path(VARNELO_FIXTURES) / "query/malformed.rdf",
+                              rdf::Syntax::RdfXml);
+        FAIL() << "a malformed file was read";
+    } catch (const rdf::ParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("malformed.rdf: not valid RDF/XML at line 9"),
+                  std::string::npos)
+            << e.what();
+    }
+    // A sink that fails stops the reading, and its failure comes out as it was thrown.
+    int seen = 0;
+    EXPECT_THROW(
+        rdf::read_rdf_file(family, rdf::Syntax::RdfXml,
+                           [&](const rdf::TermView&, const rdf::TermView&, const rdf::TermView&) {
+                               if (++seen == 3) {
+                                   throw std::length_error("full");
+                               }
+                           }),
+        std::length_error);
+    EXPECT_EQ(seen, 3);
+}
+
 TEST(SparqlEngine, FilePrefixesNeedNoPrefixLinesAndTextPrefixWins) {
     auto data = load_family();
     auto r = sparql::execute_query(data, "SELECT ?c WHERE { ?c rdfs:subClassOf fam:Person }");

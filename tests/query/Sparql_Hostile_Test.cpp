@@ -244,4 +244,62 @@ TEST(RdfReadHostile, EntitiesThatExpandFarBeyondTheFileAreRefused) {
     EXPECT_EQ(g.triples[0].object.value, "http://e/b");
 }
 
+// Twenty thousand nested elements in a megabyte took raptor a minute; an element with a hundred
+// thousand attributes was as slow. Both are refused before raptor starts, while what only looks
+// like markup (quoted values, comments, CDATA) is not counted.
+TEST(RdfReadHostile, NestingAndAttributesFarBeyondAnyOntologyAreRefused) {
+    const auto document = [](const std::string& body) {
+        return "<?xml version=\"1.0\"?>\n"
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+               "         xmlns:e=\"http://e/\">\n" +
+               body + "\n</rdf:RDF>\n";
+    };
+    const auto nested = [](int n) {
+        return repeat("<rdf:Description rdf:about=\"http://e/a\"><e:p>", n) +
+               repeat("</e:p></rdf:Description>", n);
+    };
+    const auto attributes = [](int n) {
+        std::string out = "<rdf:Description rdf:about=\"http://e/a\"";
+        for (int i = 0; i < n; ++i) {
+            out += " e:p" + std::to_string(i) + "='v'";
+        }
+        return out + "/>";
+    };
+    const struct {
+        const char* shape;
+        std::string body;
+        const char* says; // empty: read
+    } cases[] = {
+        {"20,000 nested", nested(10000), "line 4: elements nested more than 1000 deep"},
+        {"1,002 nested", nested(501), "line 4: elements nested more than 1000 deep"},
+        {"999 nested", nested(499), ""},
+        {"100,000 attributes", attributes(100000),
+         "line 4: an element with more than 10000 attributes"},
+        {"10,000 attributes", attributes(9999), ""},
+        {"equals signs in a value",
+         "<rdf:Description rdf:about=\"http://e/a\" e:p=\"" + repeat("a=b ", 20000) + "\"/>", ""},
+        {"'>' in a value", nested(1) + "<rdf:Description rdf:about=\"http://e/a\" e:p='>'/>", ""},
+        {"tags in a comment", "<!-- " + repeat("<e:p>", 5000) + " -->" + nested(1), ""},
+        {"tags in CDATA",
+         "<rdf:Description rdf:about=\"http://e/a\"><e:p><![CDATA[" + repeat("<e:p>", 5000) +
+             "]]></e:p></rdf:Description>",
+         ""},
+        {"empty elements", repeat("<rdf:Description rdf:about=\"http://e/a\" e:p=\"v\"/>", 5000),
+         ""},
+    };
+    for (const auto& c : cases) {
+        const std::string says = c.says;
+        try {
+            const auto g = rdf::parse_rdf_text(document(c.body), rdf::Syntax::RdfXml, "http://e/");
+            EXPECT_TRUE(says.empty()) << c.shape << ": read";
+            EXPECT_FALSE(g.triples.empty()) << c.shape;
+        } catch (const rdf::ParseError& e) {
+            EXPECT_FALSE(says.empty()) << c.shape << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("RDF text: not valid RDF/XML at " + says),
+                      std::string::npos)
+                << c.shape << ": " << e.what();
+        }
+    }
+}
+
 } // namespace
