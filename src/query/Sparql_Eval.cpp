@@ -381,6 +381,45 @@ Rows Evaluator::bgp(const std::vector<TriplePattern>& triples, const Rows& seeds
     if (!ctx_.active) {
         return {};
     }
+    const auto& items = plan(triples, seeds[0]);
+    if (!items) {
+        return {};
+    }
+    Rows out;
+    for (const auto& seed : seeds) {
+        if (out.size() >= ctx_.row_cap) {
+            break;
+        }
+        Solution row = seed;
+        match_from(*items, 0, row, out);
+    }
+    return out;
+}
+
+std::size_t Evaluator::count(const Pattern& bgp) {
+    const auto& items = ctx_.active ? plan(bgp.triples, ctx_.unit()) : std::nullopt;
+    if (!items) {
+        return 0;
+    }
+    Solution row = ctx_.unit();
+    Rows none;
+    counting_ = true;
+    counted_ = 0;
+    match_from(*items, 0, row, none);
+    counting_ = false;
+    return counted_;
+}
+
+const std::optional<std::vector<Evaluator::Resolved>>&
+Evaluator::plan(const std::vector<TriplePattern>& triples, const Solution& seed) {
+    std::vector<bool> bound(seed.size());
+    for (std::size_t v = 0; v < seed.size(); ++v) {
+        bound[v] = seed[v] != 0;
+    }
+    auto [it, added] = ctx_.plans.try_emplace({&triples, ctx_.active, std::move(bound)});
+    if (!added) {
+        return it->second;
+    }
     std::vector<Resolved> items;
     for (const auto& t : triples) {
         Resolved r{&t};
@@ -391,20 +430,15 @@ Rows Evaluator::bgp(const std::vector<TriplePattern>& triples, const Rows& seeds
         }
         r.o = constant(t.o, r.missing, path);
         if (r.missing) {
-            return {};
+            return it->second;
         }
         items.push_back(r);
     }
-    order_triples(items, seeds[0]);
-    Rows out;
-    for (const auto& seed : seeds) {
-        if (out.size() >= ctx_.row_cap) {
-            break;
-        }
-        Solution row = seed;
-        match_from(items, 0, row, out);
+    if (items.size() > 1) {
+        order_triples(items, seed);
     }
-    return out;
+    it->second = std::move(items);
+    return it->second;
 }
 
 void Evaluator::order_triples(std::vector<Resolved>& items, const Solution& seed) {
@@ -485,7 +519,11 @@ void Evaluator::match_from(const std::vector<Resolved>& items, std::size_t i, So
         return;
     }
     if (i == items.size()) {
-        out.push_back(row);
+        if (counting_) {
+            ++counted_;
+        } else {
+            out.push_back(row);
+        }
         return;
     }
     const Resolved& r = items[i];
@@ -564,6 +602,10 @@ std::string fresh_blank_label() {
 
 Rows evaluate(const Pattern& p, const Rows& seeds, Context& ctx) {
     return Evaluator(ctx).pattern(p, seeds);
+}
+
+std::size_t count_solutions(const Pattern& bgp, Context& ctx) {
+    return Evaluator(ctx).count(bgp);
 }
 
 } // namespace varnelo::sparql::eval

@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace varnelo::sparql::eval {
@@ -20,6 +22,13 @@ struct GraphSet {
     const Graph* default_graph = nullptr;
     std::vector<std::pair<Id, const Graph*>> named;
     std::vector<std::unique_ptr<Graph>> owned; // merged FROM graphs and loaded files
+};
+
+// One triple of a basic graph pattern, its fixed terms looked up in the dictionary.
+struct ResolvedTriple {
+    const ast::TriplePattern* t;
+    Id s = 0, p = 0, o = 0; // constants; 0 for variables
+    bool missing = false;   // a constant that no triple can hold
 };
 
 struct Context {
@@ -37,6 +46,11 @@ struct Context {
     const Solution* bnode_scope = nullptr; // BNODE(str) gives one node per string and solution
     Term now;
     std::map<std::pair<Solution, std::string>, std::string> bnodes;
+    // Basic graph patterns in join order, planned once for each pattern, graph and set of
+    // variables the seeds bind: OPTIONAL and EXISTS evaluate their pattern once per row, and
+    // planning costs more than a lookup. No value: a constant that no triple holds.
+    using PlanKey = std::tuple<const void*, const Graph*, std::vector<bool>>;
+    std::map<PlanKey, std::optional<std::vector<ResolvedTriple>>> plans;
     // A basic graph pattern stops after this many solutions (set while the WHERE of a query
     // whose LIMIT needs no more is evaluated).
     std::size_t row_cap = std::numeric_limits<std::size_t>::max();
@@ -88,6 +102,8 @@ void choose_graphs(Context& ctx, const std::vector<std::string>& from,
 
 Rows evaluate(const ast::Pattern& p, const Rows& seeds, Context& ctx);
 fn::Value evaluate(const ast::Expr& e, const Solution& row, Context& ctx);
+// The number of solutions of a basic graph pattern.
+std::size_t count_solutions(const ast::Pattern& bgp, Context& ctx);
 
 // SELECT rows after projection, ordering and slicing (every form's WHERE part).
 Rows select(const ast::Query& q, Context& ctx);

@@ -1,6 +1,7 @@
 #include "query/Sparql_Eval.hpp"
 
 #include <set>
+#include <unordered_set>
 
 namespace varnelo::sparql::eval {
 
@@ -26,33 +27,47 @@ fn::Value aggregate(const Expr& e, Context& ctx) {
     const Rows& group = ctx.group ? *ctx.group : empty;
     const Rows* saved = ctx.group;
     ctx.group = nullptr;
+    // COUNT needs no values, only how many there are; a variable's value is known by its id,
+    // so counting builds no term.
+    const bool counting = e.aggregation == Expr::Count;
+    const int variable = !e.star && e.args[0].kind == Expr::Variable ? e.args[0].var : -1;
     std::vector<Term> values;
+    std::size_t count = 0;
     std::set<std::vector<Id>> seen_rows;
-    std::set<Id> seen;
+    std::unordered_set<Id> seen;
     bool error = false;
     // COUNT, MIN, MAX and SAMPLE skip the rows whose expression fails; SUM, AVG and
     // GROUP_CONCAT fail with them.
     for (const auto& row : group) {
         if (e.star) {
             if (!e.distinct || seen_rows.insert(row).second) {
-                values.push_back(fn::integer(1));
+                ++count;
             }
             continue;
         }
-        fn::Value v = evaluate(e.args[0], row, ctx);
-        if (!v) {
+        Id id = 0;
+        fn::Value v;
+        if (variable >= 0) {
+            id = static_cast<std::size_t>(variable) < row.size() ? row[variable] : 0;
+        } else {
+            v = evaluate(e.args[0], row, ctx);
+        }
+        if (!id && !v) {
             error = true;
             continue;
         }
-        if (e.distinct && !seen.insert(ctx.intern(*v)).second) {
+        if (e.distinct && !seen.insert(id ? id : ctx.intern(*v)).second) {
             continue;
         }
-        values.push_back(*v);
+        ++count;
+        if (!counting) {
+            values.push_back(v ? std::move(*v) : ctx.term(id));
+        }
     }
     ctx.group = saved;
     switch (e.aggregation) {
     case Expr::Count:
-        return fn::integer(static_cast<long long>(values.size()));
+        return fn::integer(static_cast<long long>(count));
     case Expr::Sum:
         return error ? std::nullopt : sum(values);
     case Expr::Avg: {
@@ -233,11 +248,18 @@ fn::Value evaluate(const Expr& e, const Solution& row, Context& ctx) {
     }
     case Expr::Exists:
     case Expr::NotExists: {
-        // The current row is substituted into the pattern (SPARQL 1.1, 18.6).
-        bool saved = ctx.substitute;
+        // The current row is substituted into the pattern (SPARQL 1.1, 18.6). One solution
+        // of a basic graph pattern decides, so its search stops there; a pattern with
+        // operators above its triples may drop what it finds and is evaluated whole.
+        const bool saved = ctx.substitute;
+        const std::size_t saved_cap = ctx.row_cap;
         ctx.substitute = true;
+        if (e.pattern->kind == ast::Pattern::Bgp) {
+            ctx.row_cap = 1;
+        }
         Rows r = eval::evaluate(*e.pattern, Rows{row}, ctx);
         ctx.substitute = saved;
+        ctx.row_cap = saved_cap;
         return fn::boolean(r.empty() == (e.kind == Expr::NotExists));
     }
     case Expr::Aggregate:

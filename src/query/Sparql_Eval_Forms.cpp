@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace varnelo::sparql::eval {
 
 namespace {
+
+struct IdsHash {
+    std::size_t operator()(const std::vector<Id>& ids) const {
+        std::size_t h = ids.size();
+        for (Id id : ids) {
+            h = h * 0x9e3779b97f4a7c15ULL + id;
+        }
+        return h ^ (h >> 29);
+    }
+};
 
 struct Row {
     Solution values;
@@ -21,14 +32,20 @@ std::vector<Row> grouped_rows(const ast::Query& q, Rows rows, Context& ctx) {
         }
         return out;
     }
-    std::map<std::vector<Id>, std::size_t> index;
+    std::unordered_map<std::vector<Id>, std::size_t, IdsHash> index;
     std::vector<std::pair<Solution, std::shared_ptr<Rows>>> groups;
+    std::vector<Id> key;
     for (auto& r : rows) {
-        std::vector<Id> key;
+        key.clear();
         Solution rep = ctx.unit();
         for (const auto& g : q.group_by) {
-            fn::Value v = evaluate(*g.expr, r, ctx);
-            Id id = v ? ctx.intern(*v) : 0;
+            Id id = 0;
+            if (g.expr->kind == ast::Expr::Variable && g.expr->var >= 0) {
+                // A variable's id is the id its value would be interned as.
+                id = r[g.expr->var];
+            } else if (fn::Value v = evaluate(*g.expr, r, ctx)) {
+                id = ctx.intern(*v);
+            }
             key.push_back(id);
             if (g.var >= 0) {
                 rep[g.var] = id;
@@ -63,9 +80,41 @@ std::vector<Row> grouped_rows(const ast::Query& q, Rows rows, Context& ctx) {
     return out;
 }
 
+// SELECT of COUNT(*) alone over a basic graph pattern: how many solutions there are is all the
+// answer needs, and counting them spares building a row for each.
+bool counts_only(const ast::Query& q) {
+    if (q.form != Form::Select || !q.grouped || !q.group_by.empty() || !q.having.empty() ||
+        !q.order_by.empty() || q.values || q.where->kind != ast::Pattern::Bgp ||
+        q.projection.empty()) {
+        return false;
+    }
+    return std::all_of(q.projection.begin(), q.projection.end(), [](const ast::Projection& pr) {
+        return pr.expr && pr.expr->kind == ast::Expr::Aggregate &&
+               pr.expr->aggregation == ast::Expr::Count && pr.expr->star && !pr.expr->distinct;
+    });
+}
+
+Rows slice(Rows result, const ast::Query& q) {
+    auto begin =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, q.offset)), result.size());
+    auto end = q.limit < 0 ? result.size()
+                           : std::min(result.size(), begin + static_cast<std::size_t>(q.limit));
+    return Rows(std::make_move_iterator(result.begin() + static_cast<long>(begin)),
+                std::make_move_iterator(result.begin() + static_cast<long>(end)));
+}
+
 } // namespace
 
 Rows select(const ast::Query& q, Context& ctx) {
+    if (counts_only(q)) {
+        const Id n =
+            ctx.intern(fn::integer(static_cast<long long>(count_solutions(*q.where, ctx))));
+        Solution row = ctx.unit();
+        for (const auto& pr : q.projection) {
+            row[pr.var] = n;
+        }
+        return slice({row}, q);
+    }
     // Ungrouped, unordered and without DISTINCT, the first OFFSET + LIMIT solutions of a basic
     // graph pattern are all the answer needs; finding the rest could take all memory.
     const bool capped = q.limit >= 0 && q.where->kind == ast::Pattern::Bgp && !q.grouped &&
@@ -111,15 +160,29 @@ Rows select(const ast::Query& q, Context& ctx) {
         for (std::size_t i = 0; i < idx.size(); ++i) {
             idx[i] = i;
         }
-        std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+        // Rows that tie keep their order, so the sort is stable; with LIMIT only the rows
+        // before the cut are put in order.
+        auto before = [&](std::size_t a, std::size_t b) {
             for (std::size_t k = 0; k < q.order_by.size(); ++k) {
                 int c = fn::order(keys[a][k], keys[b][k]);
                 if (c != 0) {
                     return q.order_by[k].descending ? c > 0 : c < 0;
                 }
             }
-            return false;
-        });
+            return a < b;
+        };
+        std::size_t wanted = idx.size();
+        if (q.limit >= 0 && !q.distinct && !q.reduced) {
+            wanted = std::min(wanted, static_cast<std::size_t>(std::max(0LL, q.offset)) +
+                                          static_cast<std::size_t>(q.limit));
+        }
+        if (wanted < idx.size()) {
+            std::partial_sort(idx.begin(), idx.begin() + static_cast<long>(wanted), idx.end(),
+                              before);
+            idx.resize(wanted);
+        } else {
+            std::sort(idx.begin(), idx.end(), before);
+        }
         std::vector<Row> sorted;
         sorted.reserve(out.size());
         for (auto i : idx) {
@@ -151,12 +214,7 @@ Rows select(const ast::Query& q, Context& ctx) {
         }
         result = std::move(unique);
     }
-    auto begin =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(0LL, q.offset)), result.size());
-    auto end = q.limit < 0 ? result.size()
-                           : std::min(result.size(), begin + static_cast<std::size_t>(q.limit));
-    return Rows(std::make_move_iterator(result.begin() + static_cast<long>(begin)),
-                std::make_move_iterator(result.begin() + static_cast<long>(end)));
+    return slice(std::move(result), q);
 }
 
 // SPARQL 1.1, 16.2: a triple with an unbound variable or an illegal term is left out.

@@ -40,6 +40,8 @@ class Evaluator {
 public:
     explicit Evaluator(Context& ctx) : ctx_(ctx) {}
     Rows pattern(const Pattern& p, const Rows& seeds);
+    // How many solutions a basic graph pattern has, found without building them.
+    std::size_t count(const Pattern& bgp);
     bool test(const Expr& e, const Solution& row);
 
 private:
@@ -51,13 +53,11 @@ private:
     Rows graph(const Pattern& p, const Rows& seeds);
 
     // ---- basic graph patterns ----
-    struct Resolved {
-        const TriplePattern* t;
-        Id s = 0, p = 0, o = 0; // constants; 0 for variables
-        bool missing = false;   // a constant that no triple can hold
-    };
+    using Resolved = ResolvedTriple;
     Id constant(const Node& n, bool& missing, bool intern);
     Rows bgp(const std::vector<TriplePattern>& triples, const Rows& seeds);
+    const std::optional<std::vector<Resolved>>& plan(const std::vector<TriplePattern>& triples,
+                                                     const Solution& seed);
     void order_triples(std::vector<Resolved>& items, const Solution& seed);
     double cost(const Resolved& r, const std::set<int>& bound);
     static Id value_of(const Node& n, Id constant_id, const Solution& row);
@@ -75,6 +75,8 @@ private:
     void closure(const Path& p, Id s, Id o, const PairFn& f);
 
     Context& ctx_;
+    bool counting_ = false; // match_from counts solutions instead of keeping them
+    std::size_t counted_ = 0;
 };
 
 } // namespace varnelo::sparql::eval
