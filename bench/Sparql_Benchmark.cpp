@@ -1,7 +1,6 @@
 // Load eco-basic.owl (about 100k triples) and run the queries ontology engineers write most;
 // load a 120 MB ontology of a million triples made from it.
-#include "platform/Files.hpp"
-#include "platform/Text.hpp"
+#include "Eco30_File.hpp"
 #include "query/Rdf_IO.hpp"
 #include "query/Sparql_Engine.hpp"
 
@@ -50,25 +49,9 @@ void BM_LoadEco(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEco)->Unit(benchmark::kMillisecond);
 
-// 30 copies of eco-basic.owl in one rdf:RDF root, each copy's obo/ECO_ IRIs renamed to
-// obo/ECO1_ ... obo/ECO30_: 120 MB, 953,470 triples. Made once in the build tree.
+// 120 MB, 953,470 triples, made once in the build tree.
 std::filesystem::path eco30() {
-    const std::filesystem::path target = VARNELO_BENCH_DATA "/Knowledge_Bases/eco30.owl";
-    if (std::filesystem::exists(target)) {
-        return target;
-    }
-    const std::string text = read_file(eco);
-    const auto body = text.find('>', text.find("<rdf:RDF")) + 1;
-    const auto end = text.rfind("</rdf:RDF>");
-    std::string out = text.substr(0, body);
-    for (int i = 1; i <= 30; ++i) {
-        out += replace_all(text.substr(body, end - body), "obo/ECO_",
-                           "obo/ECO" + std::to_string(i) + "_");
-    }
-    out += text.substr(end);
-    std::filesystem::create_directories(target.parent_path());
-    write_file_atomically(target, out);
-    return target;
+    return bench::eco30_file(eco, VARNELO_BENCH_DATA "/Knowledge_Bases/eco30.owl");
 }
 
 // The resident size in kilobytes the process has now ("VmRSS") or at its highest ("VmHWM").
