@@ -128,12 +128,17 @@ void BM_KgCoverage(benchmark::State& state) {
 }
 BENCHMARK(BM_KgCoverage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The partial search of the whole chapter's unmatched words against a million labels is the
-// core's; the first 487 words keep the step short.
+// The partial search of the unmatched words against a million labels, and the window listing
+// every thing each word is part of: for the first 487 words and for the whole chapter.
 void BM_PartialMatches487Words(benchmark::State& state) {
     press_result_button(state, "partial_matches", 487);
 }
 BENCHMARK(BM_PartialMatches487Words)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PartialMatchesChapter(benchmark::State& state) {
+    press_result_button(state, "partial_matches", 0);
+}
+BENCHMARK(BM_PartialMatchesChapter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_QueryWindowLoadAndExecute(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "resources/Base_Addition_Window.hpp"
 
+#include "gui/Busy_Cursor.hpp"
 #include "gui/File_Dialog.hpp"
 #include "gui/Settings_Store.hpp"
 #include "gui/Tk_Style.hpp"
@@ -142,6 +143,7 @@ void browseFiles(QWidget* root, QWidget* root2) {
     if (is_turtle(chosen)) {
         std::string target;
         try {
+            const BusyCursor busy;
             target =
                 store_turtle_upload(chosen, settings().converter_command, converter_time_limit);
         } catch (const std::exception& e) {
@@ -155,7 +157,11 @@ void browseFiles(QWidget* root, QWidget* root2) {
         show_upload(root, root2, chosen, target);
         keep_on_top(root, true);
     } else {
-        const auto target = store_upload(chosen);
+        std::string target;
+        {
+            const BusyCursor busy;
+            target = store_upload(chosen);
+        }
         keep_on_top(root, true);
         show_upload(root, root2, chosen, target);
         keep_on_top(root, false);
@@ -163,7 +169,11 @@ void browseFiles(QWidget* root, QWidget* root2) {
 }
 
 void importing(const std::string& x, QWidget* root, QWidget* root2) {
-    create_dictionary(x);
+    {
+        // A large ontology takes seconds to convert, during which the windows cannot respond.
+        const BusyCursor busy;
+        create_dictionary(x);
+    }
     const auto shown = qstr(x).remove("Knowledge_Bases/").toStdString();
     place(root,
           panel_label(root,
