@@ -1,9 +1,12 @@
 // Exact matching and the whole analysis over synthetic dictionaries and texts, at growing
-// numbers of labels and words of text.
+// numbers of labels and words of text, and candidate instances from long runs of names.
 
 #include "analysis/All_functions.hpp"
+#include "analysis/Candidate_Extraction.hpp"
+#include "platform/Text.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cctype>
 #include <random>
 #include <sstream>
 
@@ -100,6 +103,33 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_exact_matches)->Apply(sizes);
 BENCHMARK(BM_all_functions)->Apply(sizes);
+
+// Candidate instances, and their occurrences, from `names` distinct capitalised proper nouns in
+// one run (second argument 0) or each on its own between "and" (1): the time and memory must
+// grow with the names, not with their square.
+void BM_instance_phrases(benchmark::State& state) {
+    const auto names = static_cast<std::size_t>(state.range(0));
+    const auto words = vocabulary(names);
+    auto groups = empty_pos_groups();
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < names; ++i) {
+        groups["PROPN"].push_back(words[i] + std::to_string(i));
+        pieces.push_back(groups["PROPN"].back());
+        if (state.range(1) == 1) {
+            pieces.emplace_back("and");
+        }
+        pieces.back()[0] = static_cast<char>(std::toupper(pieces.back()[0]));
+    }
+    const auto text = join(pieces, " ") + "\n";
+    for (auto _ : state) {
+        const auto candidates = create_phrase("", groups, text, {}, capitalised_words(text));
+        benchmark::DoNotOptimize(candidate_occurrences(candidates.instances, pieces));
+    }
+    state.counters["names"] = static_cast<double>(names);
+}
+BENCHMARK(BM_instance_phrases)
+    ->ArgsProduct({{5000, 20000, 80000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace varnelo

@@ -4,10 +4,8 @@
 // run for hours its time is extrapolated from eco-basic and the chapter. Prints the ratios after
 // the runs.
 
+#include "Eco_Copies.hpp"
 #include "Label_Scan.hpp"
-#include "platform/Files.hpp"
-#include "platform/Text.hpp"
-#include "resources/Base_Creation.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -16,33 +14,8 @@
 namespace varnelo {
 namespace {
 
-const std::string shared = VARNELO_SHARED;
-
-const ResourceDictionary& eco_basic() {
-    static const auto dictionary = convert_ontology(read_file(shared + "/ontologies/eco-basic.owl"),
-                                                    "Knowledge_Bases/eco-basic.owl");
-    return dictionary;
-}
-
-// `copies` copies of eco-basic's things as a file of renamed copies would give them: every URI
-// and the local-name label renamed per copy, the other labels as they are.
-const ThingMap& eco_copies(std::size_t copies) {
-    static std::map<std::size_t, ThingMap> made;
-    auto& base = made[copies];
-    if (base.empty()) {
-        for (std::size_t k = 0; k < copies; ++k) {
-            const auto tag = "ECO" + std::to_string(k) + "_";
-            for (const auto& [uri, thing] : eco_basic().things) {
-                auto copy = thing;
-                for (auto& label : copy.words) {
-                    label = replace_all(label, "ECO_", tag);
-                }
-                base.emplace(replace_all(uri, "ECO_", tag), std::move(copy));
-            }
-        }
-    }
-    return base;
-}
+using bench::chapter;
+using bench::eco_copies;
 
 std::size_t label_count(const ThingMap& base) {
     std::size_t n = 0;
@@ -50,12 +23,6 @@ std::size_t label_count(const ThingMap& base) {
         n += thing.words.size();
     }
     return n;
-}
-
-const std::string& chapter() {
-    static const auto text =
-        read_file(shared + "/texts/cell-biology-openstax-biology2e-ch4-cell-structure.txt");
-    return text;
 }
 
 // The first `words` words of the chapter, read again from its start as often as needed.

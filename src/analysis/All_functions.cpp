@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace varnelo {
@@ -11,12 +12,21 @@ namespace varnelo {
 namespace {
 
 Coverage count_coverage(const MatchMap& all, const ResourceUris& base1) {
+    // Matches are few and a resource's things many: each thing is looked up among the matches
+    // rather than every resource put in a set of its own.
+    std::unordered_map<std::string_view, std::size_t> keys_per_uri;
+    for (const auto& [key, record] : all) {
+        ++keys_per_uri[record.uri];
+    }
     Coverage coverage;
     for (const auto& [name, uris] : base1) {
-        const std::unordered_set<std::string> members(uris.begin(), uris.end());
+        std::unordered_set<std::string_view> counted;
         std::size_t count = 0;
-        for (const auto& [key, record] : all) {
-            count += members.contains(record.uri) ? 1 : 0;
+        for (const auto& uri : uris) {
+            const auto it = keys_per_uri.find(uri);
+            if (it != keys_per_uri.end() && counted.insert(uri).second) {
+                count += it->second;
+            }
         }
         coverage.insert_or_assign(name, count);
     }
@@ -129,7 +139,7 @@ ordered_json to_json(const MatchRecord& record) {
 ordered_json to_json(const MatchMap& matches) {
     ordered_json out = ordered_json::object();
     for (const auto& [key, record] : matches) {
-        out[key] = to_json(record);
+        append_new_member(out, key, to_json(record));
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace varnelo {
@@ -46,20 +48,32 @@ std::vector<std::string> capitalised_words(std::string_view text) {
 
 OccurrenceCounts candidate_occurrences(const std::vector<std::string>& candidates,
                                        const std::vector<std::string>& pieces) {
-    // literal + std::string&& makes GCC 12 report a bogus -Wrestrict at -O3 (GCC bug 105651),
-    // so the right operand is a named string.
-    const auto joined = join(pieces, " ");
-    const auto text = to_lower(replace_all(" " + joined + " ", "\n", ""));
+    // A candidate occurs where its words are consecutive words of the text (lines joined without
+    // a blank, as the blank-delimited search of the lowered text found it), and the next
+    // occurrence is looked for from the word after the next. The places of each word are
+    // indexed so that a candidate is only compared where its first word stands.
+    const auto words = split_at(to_lower(replace_all(join(pieces, " "), "\n", "")), ' ');
+    std::unordered_map<std::string_view, std::vector<std::size_t>> places;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        places[words[i]].push_back(i);
+    }
     OccurrenceCounts counts;
     for (const auto& candidate : candidates) {
-        const auto key = to_lower(candidate);
-        const auto needle = " " + key + " ";
+        auto key = to_lower(candidate);
+        const auto key_words = split_at(key, ' ');
         std::size_t count = 0;
-        for (auto pos = text.find(needle); pos != std::string::npos;
-             pos = text.find(needle, pos + needle.size())) {
-            ++count;
+        if (const auto it = places.find(key_words.front()); it != places.end()) {
+            std::size_t free_from = 0;
+            for (const auto place : it->second) {
+                if (place >= free_from && place + key_words.size() <= words.size() &&
+                    std::equal(key_words.begin(), key_words.end(),
+                               words.begin() + static_cast<std::ptrdiff_t>(place))) {
+                    ++count;
+                    free_from = place + key_words.size() + 1;
+                }
+            }
         }
-        counts.insert_or_assign(key, count);
+        counts.insert_or_assign(std::move(key), count);
     }
     return counts;
 }

@@ -343,7 +343,8 @@ IndexedText::IndexedText(std::string_view text) : text_(text) {
     }
 }
 
-std::optional<std::size_t> IndexedText::whole_word_position(std::string_view lower_term) const {
+template <typename Visit>
+void IndexedText::visit_whole_word_positions(std::string_view lower_term, Visit visit) const {
     const std::string_view lower = text_.lower;
     const auto whole_at = [&](std::size_t pos) {
         return lower.compare(pos, lower_term.size(), lower_term) == 0 &&
@@ -354,22 +355,39 @@ std::optional<std::size_t> IndexedText::whole_word_position(std::string_view low
         // Marks alone: any place of the text may hold them.
         for (auto pos = lower.find(lower_term); pos != std::string_view::npos;
              pos = lower.find(lower_term, pos + code_point_length(lower, pos))) {
-            if (whole_at(pos)) {
-                return pos;
+            if (whole_at(pos) && visit(pos)) {
+                return;
             }
         }
-        return std::nullopt;
+        return;
     }
     const auto it = places_.find(lower_term.substr(run->begin, run->end - run->begin));
     if (it == places_.end()) {
-        return std::nullopt;
+        return;
     }
     for (const auto place : it->second) {
-        if (place >= run->begin && whole_at(place - run->begin)) {
-            return place - run->begin;
+        if (place >= run->begin && whole_at(place - run->begin) && visit(place - run->begin)) {
+            return;
         }
     }
-    return std::nullopt;
+}
+
+std::optional<std::size_t> IndexedText::whole_word_position(std::string_view lower_term) const {
+    std::optional<std::size_t> first;
+    visit_whole_word_positions(lower_term, [&first](std::size_t pos) {
+        first = pos;
+        return true;
+    });
+    return first;
+}
+
+std::vector<std::size_t> IndexedText::whole_word_positions(std::string_view lower_term) const {
+    std::vector<std::size_t> positions;
+    visit_whole_word_positions(lower_term, [&positions](std::size_t pos) {
+        positions.push_back(pos);
+        return false;
+    });
+    return positions;
 }
 
 // The first plain occurrence never lies after the first whole-word one.

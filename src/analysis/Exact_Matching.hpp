@@ -92,7 +92,15 @@ public:
     // The result of string_found(term, text); the plural is formed only when it is needed.
     std::optional<std::string> find(std::string_view term);
 
+    // Every place of the lowered text where the lowered term stands as whole words, in order.
+    std::vector<std::size_t> whole_word_positions(std::string_view lower_term) const;
+
+    const SearchText& text() const { return text_; }
+
 private:
+    // Calls `visit` with each whole-word place of the term in order until it returns true.
+    template <typename Visit>
+    void visit_whole_word_positions(std::string_view lower_term, Visit visit) const;
     std::optional<std::size_t> whole_word_position(std::string_view lower_term) const;
     std::string piece_at_first_occurrence(const std::string& lower_term, std::size_t whole_word);
 

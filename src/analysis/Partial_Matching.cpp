@@ -221,7 +221,7 @@ ordered_json to_json(const PartialMatches& matches) {
         for (const auto& [label, uri] : pairs) {
             list.push_back({label, uri});
         }
-        out[word] = std::move(list);
+        append_new_member(out, word, std::move(list));
     }
     return out;
 }

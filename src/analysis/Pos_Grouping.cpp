@@ -64,15 +64,16 @@ TaggedText Tagger(std::string_view input_string, std::string_view /*unmatched*/)
 ordered_json to_json(const PosGroups& groups) {
     ordered_json out = ordered_json::object();
     for (const auto& [name, words] : groups) {
-        out[name] = words;
+        append_new_member(out, name, words);
     }
     return out;
 }
 
 ordered_json to_json(const OccurrenceCounts& counts) {
+    // A text of many distinct words has as many members: each is appended without a search.
     ordered_json out = ordered_json::object();
     for (const auto& [word, count] : counts) {
-        out[word] = count;
+        append_new_member(out, word, count);
     }
     return out;
 }

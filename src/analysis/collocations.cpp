@@ -1,5 +1,6 @@
 #include "analysis/collocations.hpp"
 
+#include "analysis/Substring_Counts.hpp"
 #include "platform/Text.hpp"
 #include "platform/nlp/Nlp.hpp"
 
@@ -111,35 +112,51 @@ Words instance_phrases(std::string_view text, const Words& proper_nouns, const W
     tokens.emplace_back(" "); // ends the last phrase
     const std::unordered_set<std::string> starters(proper_nouns.begin(), proper_nouns.end());
 
-    // Walked in text order, so the phrases come in the order they first appear.
+    // Walked in text order, so the phrases come in the order they first appear. A proper noun
+    // inside a phrase would start the same phrase less its first words, which is contained in
+    // it and so never an instance; walking on after the phrase keeps a long run of names linear.
     Words recorded;
-    for (std::size_t start = 0; start < tokens.size(); ++start) {
+    for (std::size_t start = 0; start < tokens.size();) {
         if (!starters.contains(tokens[start])) {
+            ++start;
             continue;
         }
-        Words phrase{tokens[start]};
-        for (auto next = start + 1; next < tokens.size() && extenders.contains(tokens[next]);
-             ++next) {
-            phrase.push_back(tokens[next]);
+        auto next = start + 1;
+        while (next < tokens.size() && extenders.contains(tokens[next])) {
+            ++next;
         }
+        Words phrase(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(next));
         if (one_of(connectors, phrase.back())) {
             phrase.pop_back();
         }
         recorded.push_back(join(phrase, " "));
+        start = next;
     }
     recorded = distinct(recorded);
 
-    auto contained_in_another = [&](const std::string& s) {
-        return std::any_of(recorded.begin(), recorded.end(), [&](const std::string& other) {
-            return other != s && other.find(s) != std::string::npos;
-        });
-    };
+    // Contained in another recorded phrase: found in the phrases more often than as itself. Only
+    // a longer phrase holds another, so nothing as long as the longest phrase is searched for:
+    // in one long run of names that is the whole run.
+    std::size_t longest = 0;
+    for (const auto& phrase : recorded) {
+        longest = std::max(longest, phrase.size());
+    }
+    Words items = proper_nouns;
+    items.insert(items.end(), recorded.begin(), recorded.end());
+    Words searched;
+    for (const auto& item : items) {
+        searched.push_back(item.size() < longest ? item : std::string());
+    }
+    const auto occurrences = SubstringCounts(searched).count_in(recorded);
+    const std::unordered_set<std::string_view> recorded_set(recorded.begin(), recorded.end());
     Words instances;
-    for (const Words* list : {&proper_nouns, static_cast<const Words*>(&recorded)}) {
-        for (const auto& item : *list) {
-            if (!contained_in_another(item) && !in_punctuation_set(item)) {
-                instances.push_back(item);
-            }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        const std::size_t as_itself = recorded_set.contains(item) ? 1 : 0;
+        const bool contained = item.size() < longest && occurrences[i] > as_itself;
+        if (!contained && !in_punctuation_set(item)) {
+            instances.push_back(item);
         }
     }
     return distinct(instances);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 
 namespace varnelo {
 
@@ -28,6 +29,67 @@ std::vector<std::string> named_entities(const MatchMap& All_Match) {
     }
     return keys;
 }
+
+// Where one spelling of a key (the key lowered, or its plural) stands as whole words in the
+// joined text.
+struct SpellingPlaces {
+    std::size_t length;
+    bool starts_with_word;
+    std::vector<std::size_t> places;
+
+    // The first place inside [from, to). Where a match ended, what follows counts as the start
+    // of a text, so a spelling that begins with a mark cannot match there.
+    std::optional<std::size_t> first_between(std::size_t from, std::size_t to) const {
+        auto it = std::lower_bound(places.begin(), places.end(), from);
+        if (it != places.end() && *it == from && from > 0 && !starts_with_word) {
+            ++it;
+        }
+        if (it != places.end() && *it + length <= to) {
+            return *it;
+        }
+        return std::nullopt;
+    }
+};
+
+SpellingPlaces spelling_places(const IndexedText& text, const std::string& lower) {
+    return {lower.size(), is_word_code_point(code_point_at(lower, 0)),
+            text.whole_word_positions(lower)};
+}
+
+struct LinkKey {
+    const MatchMap::value_type* entry;
+    SpellingPlaces term;
+    std::optional<SpellingPlaces> plural;
+    std::string lower;
+};
+
+// Byte offsets of the lowered text to those of the text: lowering keeps the number of code
+// points, not always their lengths.
+class OriginalOffsets {
+public:
+    explicit OriginalOffsets(const SearchText& text) {
+        if (text.ascii) {
+            return;
+        }
+        offsets_.assign(text.lower.size() + 1, 0);
+        std::size_t from = 0;
+        for (std::size_t pos = 0; pos < text.lower.size(); ++pos) {
+            if (!is_continuation_byte(text.lower[pos])) {
+                offsets_[pos] = from;
+                do {
+                    ++from;
+                } while (from < text.original.size() && is_continuation_byte(text.original[from]));
+            }
+        }
+        offsets_.back() = text.original.size();
+    }
+    std::size_t operator()(std::size_t lower_pos) const {
+        return offsets_.empty() ? lower_pos : offsets_[lower_pos];
+    }
+
+private:
+    std::vector<std::size_t> offsets_; // none for ASCII text
+};
 
 } // namespace
 
@@ -59,10 +121,50 @@ std::string respace(std::string_view text) {
 }
 
 std::vector<TextRun> link_matches(std::string_view text, const MatchMap& Exact_Match) {
-    std::vector<std::pair<SearchTerm, const MatchMap::value_type*>> keys;
-    for (const auto& entry : Exact_Match) {
-        keys.emplace_back(SearchTerm(entry.first), &entry);
+    // The words joined by single blanks, as the rebuilt text shows them. What is not yet shown
+    // always starts where a match ended and ends with the last word read, so each key is only
+    // looked for where the index places it between those two points.
+    const IndexedText joined(join(split_whitespace(text), " "));
+    const std::string_view lower = joined.text().lower;
+    const std::string_view original = joined.text().original;
+    if (lower.empty()) {
+        return {};
     }
+    std::vector<std::size_t> word_ends;
+    for (auto blank = lower.find(' '); blank != std::string_view::npos;
+         blank = lower.find(' ', blank + 1)) {
+        word_ends.push_back(blank);
+    }
+    word_ends.push_back(lower.size());
+    const OriginalOffsets original_at(joined.text());
+
+    std::vector<LinkKey> keys;
+    // The keys that may match once a word is read: those with a place ending in that word.
+    std::vector<std::vector<std::size_t>> ending_in(word_ends.size());
+    for (const auto& entry : Exact_Match) {
+        const SearchTerm term(entry.first);
+        if (term.lower.empty()) {
+            continue; // matches nothing visible
+        }
+        LinkKey key{&entry, spelling_places(joined, term.lower), std::nullopt, term.lower};
+        if (term.lower_plural) {
+            key.plural = spelling_places(joined, *term.lower_plural);
+        }
+        const auto file = [&](const SpellingPlaces& spelling) {
+            for (const auto place : spelling.places) {
+                const auto word =
+                    std::lower_bound(word_ends.begin(), word_ends.end(), place + spelling.length);
+                ending_in[static_cast<std::size_t>(word - word_ends.begin())].push_back(
+                    keys.size());
+            }
+        };
+        file(key.term);
+        if (key.plural) {
+            file(*key.plural);
+        }
+        keys.push_back(std::move(key));
+    }
+
     std::vector<TextRun> runs;
     const auto emit = [&runs](std::string piece, std::string uri = {}, std::string key = {}) {
         if (piece.empty()) {
@@ -74,31 +176,40 @@ std::vector<TextRun> link_matches(std::string_view text, const MatchMap& Exact_M
             runs.push_back({std::move(piece), std::move(uri), std::move(key)});
         }
     };
-    // The words not yet shown, with the blank that separates them from what was shown.
-    std::string pending;
-    for (const auto& word : split_whitespace(text)) {
-        if (!pending.empty() || !runs.empty()) {
-            pending += ' ';
-        }
-        pending += word;
-        SearchText current(pending);
-        for (const auto& [term, entry] : keys) {
-            const auto span = whole_words_span(term, current);
-            if (!span) {
+    const auto original_text = [&](std::size_t from, std::size_t to) {
+        return std::string(original.substr(original_at(from), original_at(to) - original_at(from)));
+    };
+    std::size_t shown = 0; // in the lowered text
+    // A key that matched may match again later in the same word ("star-star").
+    std::vector<std::size_t> matched;
+    for (std::size_t word = 0; word < word_ends.size(); ++word) {
+        auto candidates = std::move(ending_in[word]);
+        candidates.insert(candidates.end(), matched.begin(), matched.end());
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        matched.clear();
+        for (const auto k : candidates) {
+            const auto& key = keys[k];
+            auto found = key.term.first_between(shown, word_ends[word]);
+            auto length = key.term.length;
+            if (!found && key.plural) {
+                found = key.plural->first_between(shown, word_ends[word]);
+                length = key.plural->length;
+            }
+            if (!found) {
                 continue;
             }
-            auto piece = pending.substr(span->begin, span->end - span->begin);
-            emit(pending.substr(0, span->begin));
+            emit(original_text(shown, *found));
+            auto piece = original_text(*found, *found + length);
             // The key writes the term as the text first did; a plural keeps this place's form so
             // that no letter of the text is lost.
-            emit(term.lower == to_lower(piece) ? entry->first : std::move(piece), entry->second.uri,
-                 entry->first);
-            // The keys after this one are tried on what follows the match.
-            pending.erase(0, span->end);
-            current = SearchText(pending);
+            emit(key.lower == to_lower(piece) ? key.entry->first : std::move(piece),
+                 key.entry->second.uri, key.entry->first);
+            shown = *found + length;
+            matched.push_back(k);
         }
     }
-    emit(pending);
+    emit(original_text(shown, lower.size()));
     return runs;
 }
 

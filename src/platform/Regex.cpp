@@ -97,8 +97,12 @@ bool Regex::matches(std::string_view subject) const {
 std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
     std::vector<Match> out;
     std::size_t pos = 0;
+    // The first search checks that the subject is UTF-8 from its start to its end; checking
+    // again before every further match would make a text with many matches quadratic.
+    uint32_t options = 0;
     while (pos <= subject.size()) {
-        auto m = search(subject, pos);
+        auto m = run(subject, pos, options);
+        options = PCRE2_NO_UTF_CHECK;
         if (!m) {
             break;
         }

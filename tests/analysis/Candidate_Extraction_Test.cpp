@@ -1,7 +1,9 @@
 #include "analysis/Candidate_Extraction.hpp"
+#include "platform/Text.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 namespace varnelo {
@@ -53,6 +55,49 @@ TEST(CandidateExtraction, OccurrencesAreWholeWordsCountedWithoutOverlap) {
     EXPECT_EQ(
         candidate_occurrences({"bank of the west"}, words.without_stopwords).at("bank of the west"),
         0u);
+}
+
+// The count as a search of the lowered text for the candidate between blanks finds it.
+std::size_t blank_delimited_count(const std::string& candidate, const Words& pieces) {
+    // Appended piece by piece: literal + std::string&& makes GCC 12 report a bogus -Wrestrict.
+    std::string padded(1, ' ');
+    padded.append(join(pieces, " ")).push_back(' ');
+    const auto text = to_lower(replace_all(padded, "\n", ""));
+    std::string needle(1, ' ');
+    needle.append(to_lower(candidate)).push_back(' ');
+    std::size_t count = 0;
+    for (auto pos = text.find(needle); pos != std::string::npos;
+         pos = text.find(needle, pos + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(CandidateExtraction, OccurrencesEqualTheBlankDelimitedSearch) {
+    const Words vocabulary{"cell", "Cell", "wall", "", "of", "a\nb", "a", "b", "é", "É", "x y"};
+    for (unsigned seed = 0; seed < 2000; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+        };
+        const auto phrase = [&](std::size_t max_words) {
+            Words words;
+            for (auto n = 1 + pick(max_words); n > 0; --n) {
+                words.push_back(vocabulary[pick(vocabulary.size())]);
+            }
+            return words;
+        };
+        const auto pieces = phrase(20);
+        Words candidates;
+        for (auto n = pick(6); n > 0; --n) {
+            candidates.push_back(join(phrase(3), " "));
+        }
+        const auto counts = candidate_occurrences(candidates, pieces);
+        for (const auto& candidate : candidates) {
+            ASSERT_EQ(counts.at(to_lower(candidate)), blank_delimited_count(candidate, pieces))
+                << "case " << seed << ": [" << candidate << "]";
+        }
+    }
 }
 
 TEST(CandidateExtraction, CandidatesOfAnAnalysedTextWithTheirCounts) {

@@ -26,6 +26,12 @@ TEST(Regex, LookBehindGroupsReplaceSplitAndWholeMatch) {
     EXPECT_THROW(Regex("(unclosed"), std::invalid_argument);
 }
 
+TEST(Regex, FindAllRefusesASubjectThatIsNotUtf8) {
+    // Only the first search checks the subject, so a bad byte after every match is caught too.
+    const std::string subject = "Aa Bb Cc \xff";
+    EXPECT_THROW(Regex(R"(\w+)").find_all(subject), std::runtime_error);
+}
+
 TEST(Regex, EmptyMatchesAdvanceByWholeCharacters) {
     EXPECT_EQ(Regex("x*").find_all("\u00e9\u00e9").size(), 3u);
 }
