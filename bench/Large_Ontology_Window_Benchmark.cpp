@@ -1,7 +1,7 @@
 // The desktop program with a 120 MB ontology of a million triples, step by step as an expert
 // takes it: "Import Files" in the resource manager (conversion), "Annotate Text" of a biology
 // chapter against the ticked dictionary, the result buttons, and a query in the SPARQL window.
-// Each step runs once (offscreen); the counters give the highest resident memory so far.
+// Each step runs once (offscreen); the counter gives the highest resident memory of the step.
 #include "Eco30_File.hpp"
 #include "platform/Files.hpp"
 #include "query/SPARQL_Window.hpp"
@@ -27,6 +27,11 @@ using namespace varnelo;
 const std::filesystem::path shared = VARNELO_SHARED;
 const std::filesystem::path workspace = VARNELO_BENCH_DATA "/window-workspace";
 const std::string chapter_file = "cell-biology-openstax-biology2e-ch4-cell-structure.txt";
+
+// The highest resident memory from here on is that of the step to come.
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double peak_mb() {
     std::ifstream status("/proc/self/status");
@@ -77,6 +82,7 @@ MainWindow* annotated(std::size_t words = 0) {
 }
 
 void BM_ImportFiles(benchmark::State& state) {
+    reset_peak();
     std::filesystem::remove_all("Dictionaries");
     for (auto _ : state) {
         QWidget* manager = Add(nullptr);
@@ -90,6 +96,7 @@ void BM_ImportFiles(benchmark::State& state) {
 BENCHMARK(BM_ImportFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AnnotateChapter(benchmark::State& state) {
+    reset_peak();
     for (auto _ : state) {
         auto* main = annotated();
         main->window->close();
@@ -100,6 +107,7 @@ void BM_AnnotateChapter(benchmark::State& state) {
 BENCHMARK(BM_AnnotateChapter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void press_result_button(benchmark::State& state, const char* name, std::size_t words) {
+    reset_peak();
     auto* main = annotated(words);
     auto* button = find<QPushButton>(main->window, name);
     for (auto _ : state) {
@@ -141,6 +149,7 @@ void BM_PartialMatchesChapter(benchmark::State& state) {
 BENCHMARK(BM_PartialMatchesChapter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_QueryWindowLoadAndExecute(benchmark::State& state) {
+    reset_peak();
     for (auto _ : state) {
         QWidget* window = Query_Engine();
         settle();

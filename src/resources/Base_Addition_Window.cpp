@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <chrono>
 #include <exception>
+#include <malloc.h>
 
 namespace varnelo {
 
@@ -174,6 +175,9 @@ void importing(const std::string& x, QWidget* root, QWidget* root2) {
         const BusyCursor busy;
         create_dictionary(x);
     }
+    // The conversion of a 100 MB ontology frees most of a gigabyte that the C library would
+    // otherwise keep resident for the rest of the session.
+    malloc_trim(0);
     const auto shown = qstr(x).remove("Knowledge_Bases/").toStdString();
     place(root,
           panel_label(root,
