@@ -12,6 +12,7 @@
 // the peer's) of 1 or less means Varnelo is at least as fast. --no-peer times Varnelo alone, for
 // tuning the engine between runs with the peer.
 
+#include "Eco_Copies.hpp"
 #include "platform/Files.hpp"
 #include "platform/Process.hpp"
 #include "platform/Text.hpp"
@@ -74,31 +75,6 @@ std::vector<Query> read_queries() {
     std::sort(out.begin(), out.end(),
               [](const Query& a, const Query& b) { return a.name < b.name; });
     return out;
-}
-
-// `copies` copies of the ontology's body inside one rdf:RDF root, copy i with its obo/ECO_
-// IRIs renamed to obo/ECO{i}_, so the copies share no class.
-fs::path renamed_copies(const fs::path& source, int copies) {
-    fs::path target = data_folder / ("eco" + std::to_string(copies) + ".owl");
-    if (fs::exists(target)) {
-        return target;
-    }
-    const std::string text = read_file(source);
-    const auto root = text.find("<rdf:RDF");
-    const auto body = root == std::string::npos ? root : text.find('>', root);
-    const auto end = text.rfind("</rdf:RDF>");
-    if (body == std::string::npos || end == std::string::npos || end < body) {
-        throw std::runtime_error(source.string() + ": no rdf:RDF root to copy");
-    }
-    std::string out = text.substr(0, body + 1);
-    const std::string_view part(text.data() + body + 1, end - body - 1);
-    for (int i = 1; i <= copies; ++i) {
-        out += replace_all(part, "obo/ECO_", "obo/ECO" + std::to_string(i) + "_");
-    }
-    out += "</rdf:RDF>\n";
-    fs::create_directories(data_folder);
-    write_file_atomically(target, out);
-    return target;
 }
 
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
@@ -295,7 +271,7 @@ int main(int argc, char** argv) {
         const auto queries = read_queries();
         std::vector<fs::path> files = {eco};
         if (!small_only) {
-            files.push_back(renamed_copies(eco, 30));
+            files.push_back(bench::eco_copies_file(data_folder, 30));
         }
         for (const auto& file : files) {
             // One side at a time, so neither holds memory while the other is timed.

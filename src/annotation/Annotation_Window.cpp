@@ -91,12 +91,15 @@ std::function<void()> opens(const std::string& uri) {
 
 void rebuild_text_box(QTextEdit* textBox, const std::vector<TextRun>& runs) {
     textBox->clear();
-    auto* links = new HyperlinkManager(textBox);
-    for (const auto& run : runs) {
-        if (run.uri.empty()) {
-            insert_plain(textBox, qstr(run.text));
-        } else {
-            links->insert_link(qstr(run.text), opens(run.uri));
+    {
+        const TextBatch batch(textBox);
+        auto* links = new HyperlinkManager(textBox);
+        for (const auto& run : runs) {
+            if (run.uri.empty()) {
+                insert_plain(textBox, qstr(run.text));
+            } else {
+                links->insert_link(qstr(run.text), opens(run.uri));
+            }
         }
     }
     textBox->moveCursor(QTextCursor::Start);
@@ -111,14 +114,17 @@ void place_matched_things(QGridLayout* grid, QWidget* parent, const RunData& dat
     padding->addWidget(box);
     grid->addWidget(cell, 13, 1, 2, 4);
 
-    insert_plain(box, "All Matched Things\n");
-    auto* links = new HyperlinkManager(box);
-    const auto& all = data.run.analysis.All_Match;
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        links->insert_link(qstr(it->first), opens(it->second.uri));
-        insert_plain(box, "(" + qstr(prefix_label(it->second.uri, data.selected.prefix)) + ")");
-        if (std::next(it) != all.end()) {
-            insert_plain(box, ", ");
+    {
+        const TextBatch batch(box);
+        insert_plain(box, "All Matched Things\n");
+        auto* links = new HyperlinkManager(box);
+        const auto& all = data.run.analysis.All_Match;
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            links->insert_link(qstr(it->first), opens(it->second.uri));
+            insert_plain(box, "(" + qstr(prefix_label(it->second.uri, data.selected.prefix)) + ")");
+            if (std::next(it) != all.end()) {
+                insert_plain(box, ", ");
+            }
         }
     }
     show_from_the_top(box);
@@ -175,17 +181,20 @@ QWidget* partial_matches_window(const RunData& data) {
     grid->setContentsMargins(5, 5, 5, 5);
     auto* area = listing_area(window, "partial_matches_text", 160, 17);
     grid->addWidget(area, 1, 1, 2, 60, Qt::AlignTop);
-    insert_plain(area, "Partial Matches\n");
-    auto* links = new HyperlinkManager(area);
-    for (const auto& [word, things] : matches) {
-        insert_plain(area, qstr(word) + ": ");
-        for (std::size_t i = 0; i < things.size(); ++i) {
-            links->insert_link(qstr(things[i].first), opens(things[i].second));
-            if (i + 1 < things.size()) {
-                insert_plain(area, ", ");
+    {
+        const TextBatch batch(area);
+        insert_plain(area, "Partial Matches\n");
+        auto* links = new HyperlinkManager(area);
+        for (const auto& [word, things] : matches) {
+            insert_plain(area, qstr(word) + ": ");
+            for (std::size_t i = 0; i < things.size(); ++i) {
+                links->insert_link(qstr(things[i].first), opens(things[i].second));
+                if (i + 1 < things.size()) {
+                    insert_plain(area, ", ");
+                }
             }
+            insert_plain(area, "\n");
         }
-        insert_plain(area, "\n");
     }
     show_from_the_top(area);
     exit_button(window, 20, 12)->move(700, 370);

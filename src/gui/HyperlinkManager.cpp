@@ -106,4 +106,12 @@ void insert_plain(QTextEdit* text, const QString& run) {
     end_of(text).insertText(run, QTextCharFormat());
 }
 
+TextBatch::TextBatch(QTextEdit* text) : cursor(text->document()) {
+    cursor.beginEditBlock();
+}
+
+TextBatch::~TextBatch() {
+    cursor.endEditBlock();
+}
+
 } // namespace varnelo

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextCursor>
 #include <functional>
 #include <map>
 #include <utility>
@@ -40,5 +41,18 @@ private:
 
 // Appends plain text at the end of a text area, carrying no link.
 void insert_plain(QTextEdit* text, const QString& run);
+
+// What is inserted into a text area while one lives is laid out once, when it goes; a line of
+// thousands of links laid out again after each of them takes minutes.
+class TextBatch {
+public:
+    explicit TextBatch(QTextEdit* text);
+    ~TextBatch();
+    TextBatch(const TextBatch&) = delete;
+    TextBatch& operator=(const TextBatch&) = delete;
+
+private:
+    QTextCursor cursor;
+};
 
 } // namespace varnelo

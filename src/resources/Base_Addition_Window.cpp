@@ -1,5 +1,6 @@
 #include "resources/Base_Addition_Window.hpp"
 
+#include "gui/Busy_Cursor.hpp"
 #include "gui/File_Dialog.hpp"
 #include "gui/Settings_Store.hpp"
 #include "gui/Tk_Style.hpp"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <chrono>
 #include <exception>
+#include <malloc.h>
 
 namespace varnelo {
 
@@ -142,6 +144,7 @@ void browseFiles(QWidget* root, QWidget* root2) {
     if (is_turtle(chosen)) {
         std::string target;
         try {
+            const BusyCursor busy;
             target =
                 store_turtle_upload(chosen, settings().converter_command, converter_time_limit);
         } catch (const std::exception& e) {
@@ -155,7 +158,11 @@ void browseFiles(QWidget* root, QWidget* root2) {
         show_upload(root, root2, chosen, target);
         keep_on_top(root, true);
     } else {
-        const auto target = store_upload(chosen);
+        std::string target;
+        {
+            const BusyCursor busy;
+            target = store_upload(chosen);
+        }
         keep_on_top(root, true);
         show_upload(root, root2, chosen, target);
         keep_on_top(root, false);
@@ -163,7 +170,14 @@ void browseFiles(QWidget* root, QWidget* root2) {
 }
 
 void importing(const std::string& x, QWidget* root, QWidget* root2) {
-    create_dictionary(x);
+    {
+        // A large ontology takes seconds to convert, during which the windows cannot respond.
+        const BusyCursor busy;
+        create_dictionary(x);
+    }
+    // The conversion of a 100 MB ontology frees most of a gigabyte that the C library would
+    // otherwise keep resident for the rest of the session.
+    malloc_trim(0);
     const auto shown = qstr(x).remove("Knowledge_Bases/").toStdString();
     place(root,
           panel_label(root,

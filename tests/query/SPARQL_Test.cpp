@@ -1,6 +1,7 @@
 #include "Temp_Folder.hpp"
 #include "platform/Files.hpp"
 #include "query/SPARQL.hpp"
+#include "resources/Base_Creation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,59 @@ TEST(PrefixLinesTest, PrefixedDeclarationsOfTheRootStartTag) {
                                         "\n<rdf:Description rdf:about=\"http://e.org/x\"/>"
                                         "\n</rdf:RDF>\n");
         EXPECT_EQ(query::prefix_lines(file), c.expected);
+    }
+}
+
+// The prefixes as a parse of the whole document gives them (the IRIs are distinct in the cases).
+Lines whole_document_prefixes(const std::string& text) {
+    const auto serialised = serialised_text(text, "onto.rdf");
+    Lines lines;
+    for (const auto& declaration : root_declarations(serialised)) {
+        std::string iri;
+        for (const char c : declaration.value) {
+            if (c != '"' && c != '>') {
+                iri += c;
+            }
+        }
+        lines.push_back(std::string(declaration.prefix) + ": " + iri);
+    }
+    return lines;
+}
+
+// Only the root's start tag is parsed, so what stands before it, or in it, must not cut it short
+// or change what a parse of the whole document gives.
+TEST(PrefixLinesTest, AsTheWholeDocumentGivesThemWhateverPrecedesTheRoot) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+    const std::string body = "\n<rdf:Description rdf:about=\"http://e.org/x\"/>\n</rdf:RDF>\n";
+    const Case cases[] = {
+        {"a document type with entities used in the declarations",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE rdf:RDF [\n  <!ENTITY fam \"http://e.org/family#\" >\n"
+         "  <!ENTITY rdf \"" +
+             rdf +
+             "\" >\n] >\n<rdf:RDF xml:base=\"http://e.org/d\" xmlns=\"http://e.org/d#\" "
+             "xmlns:fam=\"&fam;\" xmlns:rdf=\"&rdf;\">" +
+             body},
+        {"comments and instructions holding markup before the root",
+         "<?xml version=\"1.0\"?>\n<!-- <rdf:RDF xmlns:no=\"http://no#\"> -->\n"
+         "<?style href=\"a>b\"?>\n<rdf:RDF xml:base=\"http://e.org/d\" xmlns=\"http://e.org/d#\" "
+         "xmlns:a=\"http://a#\" xmlns:rdf=\"" +
+             rdf + "\">" + body},
+        {"no declaration, and a \">\" inside an attribute value",
+         "<rdf:RDF xml:base=\"http://e.org/d\" xmlns=\"http://e.org/d#\" "
+         "xmlns:q=\"http://e.org/?a>b#\" xmlns:rdf=\"" +
+             rdf + "\">" + body},
+        {"an empty root", "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"" + rdf + "\"/>\n"},
+    };
+    const testing::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "onto.rdf";
+        write_file_atomically(file, c.text);
+        EXPECT_EQ(query::prefix_lines(file), whole_document_prefixes(c.text));
     }
 }
 
