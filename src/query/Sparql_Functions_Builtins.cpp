@@ -25,9 +25,9 @@ constexpr std::size_t max_built_string = 64 * 1024 * 1024;
 
 void check_built_length(std::size_t length, std::string_view function) {
     if (length > max_built_string) {
-        throw std::runtime_error(std::string(function) +
-                                 " would build a string of more than 64 MB, the most one "
-                                 "value of a query may hold");
+        throw QueryTooLarge(std::string(function) + " would build a string of more than " +
+                            std::to_string(max_built_string >> 20) +
+                            " MB, the most one value of a query may hold");
     }
 }
 
