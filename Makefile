@@ -64,6 +64,7 @@ fuzz-build: deps
 
 fuzz-%:
 	mkdir -p $(FUZZ_DIR)/crashes/$* $(FUZZ_DIR)/found/$*
+	LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp:print_suppressions=0 \
 	$(FUZZ_DIR)/$* $(if $(FUZZ_RUNS),-runs=$(FUZZ_RUNS),-max_total_time=$(FUZZ_TIME)) \
 		-max_len=$(or $(FUZZ_MAX_LEN_$*),$(FUZZ_MAX_LEN)) -rss_limit_mb=2048 -timeout=10 \
 		-artifact_prefix=$(FUZZ_DIR)/crashes/$*/ $(FUZZ_DIR)/found/$* $(FUZZ_DIR)/corpus/$*

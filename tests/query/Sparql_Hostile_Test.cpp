@@ -176,7 +176,7 @@ TEST(SparqlHostile, StringsAQueryBuildsAreCapped) {
             ASSERT_EQ(r.rows.size(), 1u);
             EXPECT_EQ(sparql::cell_text(r.rows[0][0]), "1048576");
             EXPECT_STREQ(c.says, "") << "evaluated";
-        } catch (const std::runtime_error& e) {
+        } catch (const sparql::QueryTooLarge& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
             EXPECT_STRNE(c.says, "") << e.what();
         }
@@ -259,6 +259,19 @@ TEST(RdfReadHostile, LanguageTagsTooLongForTheLibraryAreRefused) {
     g = rdf::parse_rdf_text(rdfxml_with("", "") + "<!-- xml:lang's value, '" + tag300 + "' -->",
                             rdf::Syntax::RdfXml, "http://e/");
     EXPECT_EQ(g.triples.size(), 1u);
+}
+
+// Found by fuzzing: the library leaks the IRI it read before the "{" (a graph, which Turtle has
+// not); the document is still refused, naming the line.
+TEST(RdfReadHostile, TurtleWithAGraphAfterAPrefixIsRefused) {
+    const std::string text = "# URe\n# ba06/e\n\n@prefix : <http://wwwald#>  .\n\n"
+                             "@prefix : <http://wwwald#> { .ca";
+    try {
+        rdf::parse_rdf_text(text, rdf::Syntax::Turtle, "http://e/");
+        FAIL() << "read";
+    } catch (const rdf::ParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 6"), std::string::npos) << e.what();
+    }
 }
 
 // A file of a few kilobytes whose entities expand to gigabytes once took all memory.
