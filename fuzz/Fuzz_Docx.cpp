@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto path = varnelo::fuzz::write_scratch(data, size, ".docx");
+    const auto path = varnelo::fuzz::memory_file(data, size);
     try {
-        varnelo::docx_paragraphs(path.string());
+        varnelo::docx_paragraphs(path);
     } catch (const std::runtime_error&) {
     }
     return 0;

@@ -1,15 +1,15 @@
 #pragma once
 
-// What every harness shares: the fuzzer's bytes as text, and a scratch file for readers that
+// What every harness shares: the fuzzer's bytes as text, and an in-memory file for readers that
 // only take a path.
-
-#include "platform/Files.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace varnelo::fuzz {
@@ -18,18 +18,33 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// One file per process under the system's temporary folder, rewritten for every input; the
-// process id keeps parallel fuzzing jobs apart.
-inline std::filesystem::path scratch_file(std::string_view extension) {
-    return std::filesystem::temp_directory_path() /
-           ("varnelo-fuzz-" + std::to_string(::getpid()) + std::string(extension));
-}
-
-inline std::filesystem::path write_scratch(const std::uint8_t* data, std::size_t size,
-                                           std::string_view extension) {
-    auto path = scratch_file(extension);
-    write_file_atomically(path, as_text(data, size));
-    return path;
+// The input as a file in memory, reached through /proc/self/fd: a file on disk rewritten for
+// every input costs more than the reader that takes it, and leaves nothing behind for parallel
+// jobs to trip over. The readers open the path afresh, so each sees the whole input from its
+// start.
+inline std::string memory_file(const std::uint8_t* data, std::size_t size) {
+    static const int fd = [] {
+        const int created = ::memfd_create("varnelo-fuzz", 0);
+        if (created < 0) {
+            std::perror("memfd_create");
+            std::abort();
+        }
+        return created;
+    }();
+    std::size_t written = 0;
+    if (::ftruncate(fd, 0) != 0) {
+        std::perror("ftruncate");
+        std::abort();
+    }
+    while (written < size) {
+        const auto n = ::pwrite(fd, data + written, size - written, static_cast<off_t>(written));
+        if (n <= 0) {
+            std::perror("pwrite");
+            std::abort();
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 } // namespace varnelo::fuzz

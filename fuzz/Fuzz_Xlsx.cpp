@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto path = varnelo::fuzz::write_scratch(data, size, ".xlsx");
+    const auto path = varnelo::fuzz::memory_file(data, size);
     try {
         varnelo::read_excel_table(path);
     } catch (const std::runtime_error&) {

@@ -110,6 +110,8 @@ void add_sparql_command(CLI::App& app) {
             throw named(e.what());
         } catch (const sparql::QueryTimeout& e) {
             throw named(e.what());
+        } catch (const sparql::QueryTooLarge& e) {
+            throw named(e.what());
         } catch (const std::bad_alloc&) {
             throw named("there was not enough memory to run it");
         }

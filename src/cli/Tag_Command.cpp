@@ -1,5 +1,4 @@
 #include "cli/Commands.hpp"
-#include "platform/Files.hpp"
 #include "platform/nlp/Nlp.hpp"
 
 #include <memory>
@@ -42,7 +41,7 @@ void add_tag_command(CLI::App& app) {
                   "each line of the file is one sentence of blank-separated tokens");
     cmd->add_option("TEXTFILE", options->file, "UTF-8 text file")->required();
     cmd->callback([options] {
-        const auto text = read_file(options->file);
+        const auto text = read_text(options->file);
         std::vector<std::vector<std::string>> sentences;
         if (options->tokenized) {
             sentences = pre_tokenized(text);

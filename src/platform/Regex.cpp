@@ -94,12 +94,12 @@ bool Regex::matches(std::string_view subject) const {
     return run(subject, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED).has_value();
 }
 
-std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
-    std::vector<Match> out;
+void Regex::for_each_match(std::string_view subject,
+                           const std::function<void(Match&)>& visit) const {
     std::size_t pos = 0;
-    // The first search checks that the subject is UTF-8 from its start to its end; checking
-    // again before every further match would make a text with many matches quadratic.
-    uint32_t options = 0;
+    // PCRE2 checks that the subject is UTF-8 from the start offset to its end on every call,
+    // which made matching quadratic; the first call has checked it all.
+    std::uint32_t options = 0;
     while (pos <= subject.size()) {
         auto m = run(subject, pos, options);
         options = PCRE2_NO_UTF_CHECK;
@@ -117,8 +117,13 @@ std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
         } else {
             pos = m->end;
         }
-        out.push_back(std::move(*m));
+        visit(*m);
     }
+}
+
+std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> out;
+    for_each_match(subject, [&out](Match& m) { out.push_back(std::move(m)); });
     return out;
 }
 

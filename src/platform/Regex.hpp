@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     bool matches(std::string_view subject) const;
     // Every non-overlapping match, left to right.
     std::vector<Match> find_all(std::string_view subject) const;
+    // The same matches handed over one at a time, for subjects with more of them than would fit
+    // in memory at once.
+    void for_each_match(std::string_view subject, const std::function<void(Match&)>& visit) const;
     // Texts of group 0 of every match.
     std::vector<std::string> find_all_text(std::string_view subject) const;
     // Replaces every match; `replacement` uses PCRE2 syntax ($1, ${name}).

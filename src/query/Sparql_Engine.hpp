@@ -97,6 +97,11 @@ struct QueryTimeout : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A query or update that would build a value larger than any it may hold; nothing of it is kept.
+struct QueryTooLarge : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Parses the text (with `prefixes` pre-declared) and tells which form it has. Throws SyntaxError.
 Form parse_form(std::string_view text, const std::vector<rdf::Namespace>& prefixes = {});
 

@@ -17,6 +17,20 @@ namespace varnelo::sparql::fn {
 
 namespace {
 
+// Nested calls multiply lengths (sixteen-fold for a REPLACE of one character by sixteen, twice
+// for a CONCAT of a value with itself), so a short query could build gigabytes and run for
+// minutes. No literal of a real knowledge base comes near this, and the largest text the program
+// takes (10 MB) still fits through ENCODE_FOR_URI.
+constexpr std::size_t max_built_string = 64 * 1024 * 1024;
+
+void check_built_length(std::size_t length, std::string_view function) {
+    if (length > max_built_string) {
+        throw QueryTooLarge(std::string(function) + " would build a string of more than " +
+                            std::to_string(max_built_string >> 20) +
+                            " MB, the most one value of a query may hold");
+    }
+}
+
 Term string_like(const Term& model, std::string value) {
     return Term::literal(std::move(value), "", model.language);
 }
@@ -261,7 +275,13 @@ Value str_length(const Args& a, Call&) {
 }
 
 template <bool Upper> Value change_case(const Args& a, Call&) {
-    return stringish(a[0]) ? Value(string_like(a[0], map_case(a[0].value, Upper))) : std::nullopt;
+    if (!stringish(a[0])) {
+        return std::nullopt;
+    }
+    // A few characters take more bytes in the other case.
+    auto changed = map_case(a[0].value, Upper);
+    check_built_length(changed.size(), Upper ? "UCASE" : "LCASE");
+    return string_like(a[0], std::move(changed));
 }
 
 Value encode_for_uri(const Args& a, Call&) {
@@ -277,6 +297,7 @@ Value encode_for_uri(const Args& a, Call&) {
             std::snprintf(buf, sizeof buf, "%%%02X", c);
             out += buf;
         }
+        check_built_length(out.size(), "ENCODE_FOR_URI");
     }
     return Term::literal(out);
 }
@@ -317,7 +338,13 @@ template <bool Before> Value string_part(const Args& a, Call&) {
 // The language tag survives only when every argument has the same one (SPARQL 1.1,
 // 17.4.3.12).
 Value concat(const Args& args, Call&) {
+    std::size_t length = 0;
+    for (const auto& t : args) {
+        length += t.value.size();
+    }
+    check_built_length(length, "CONCAT");
     std::string out;
+    out.reserve(length);
     std::optional<std::string> lang;
     bool same_lang = true;
     for (const auto& t : args) {
@@ -399,7 +426,7 @@ Value replace(const Args& a, Call&) {
     const std::string& r = a[2].value;
     std::string out;
     std::size_t last = 0;
-    for (const auto& m : re->find_all(a[0].value)) {
+    re->for_each_match(a[0].value, [&](const Regex::Match& m) {
         out.append(a[0].value, last, m.begin - last);
         for (std::size_t i = 0; i < r.size(); ++i) {
             if (r[i] == '\\' && i + 1 < r.size()) {
@@ -415,9 +442,11 @@ Value replace(const Args& a, Call&) {
             }
         }
         last = m.end;
-    }
+        check_built_length(out.size(), "REPLACE");
+    });
     out.append(a[0].value, last, std::string::npos);
-    return string_like(a[0], out);
+    check_built_length(out.size(), "REPLACE");
+    return string_like(a[0], std::move(out));
 }
 
 template <gnutls_digest_algorithm_t Algorithm> Value digest(const Args& a, Call&) {

@@ -19,6 +19,9 @@ namespace varnelo {
 
 namespace {
 
+// The member of a dictionary that holds its prefix map rather than a thing.
+constexpr const char* prefix_member = "PREFIX";
+
 // ---- Lenient parsing ----------------------------------------------------------------------
 
 // An ontology is outside input: an external entity must never make the parser read a local
@@ -822,6 +825,14 @@ ResourceDictionary convert_streaming(std::string_view xml_text, std::string_view
     dictionary.prefix = std::move(*conversion.prefix);
     for (auto& map : conversion.found.maps) {
         for (auto& [key, record] : map) {
+            // The dictionary keeps its prefix map under this key: the thing would be overwritten
+            // and counted all the same, and readers take the member out as the prefix map.
+            if (key == prefix_member) {
+                throw std::runtime_error(std::string(base_name) + ": a thing has the URI \"" +
+                                         std::string(prefix_member) +
+                                         "\", which a resource dictionary keeps for its prefix "
+                                         "map; give it another rdf:about");
+            }
             dictionary.things.insert_or_assign(key, std::move(record));
         }
     }
@@ -870,6 +881,10 @@ std::string read_ontology(const std::string& base_name) {
                 first_error = e.what();
             }
         }
+    }
+    // A name without ".xml" is the same path twice; naming it again would only puzzle.
+    if (attempts[1] == attempts[0]) {
+        throw std::runtime_error(first_error + " (also tried " + attempts[2] + ")");
     }
     throw std::runtime_error(first_error + " (also tried " + attempts[1] + " and " + attempts[2] +
                              ")");
@@ -955,7 +970,9 @@ std::string dictionary_stem(std::string_view base_name) {
     std::string stem(base_name);
     remove_all(stem, "Knowledge_Bases\\");
     remove_all(stem, "Knowledge_Bases/");
-    if (const auto dot = stem.rfind('.'); dot != std::string::npos) {
+    // A name that begins with its only full stop (".hidden") is all stem: cut there, the
+    // dictionary would be named " (3).json".
+    if (const auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) {
         stem.erase(dot);
     }
     if (stem.find_first_of("/\\") != std::string::npos) {

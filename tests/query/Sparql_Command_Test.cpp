@@ -92,6 +92,30 @@ TEST_F(SparqlCommand, NoQueryTextIsAnErrorNamingTheFile) {
     }
 }
 
+// A value past what one query may build ends the run naming the file; an update saves nothing.
+TEST_F(SparqlCommand, BuildingAHugeStringFailsAndSavesNothing) {
+    const std::string kilo(1024, 'a');
+    std::string huge = "\"a\"";
+    for (int i = 0; i < 3; ++i) {
+        huge = "REPLACE(" + huge + ", \"a\", \"" + kilo + "\")";
+    }
+    write_file_atomically("huge.rq", "SELECT (STRLEN(" + huge + ") AS ?n) WHERE {}");
+    write_file_atomically("huge.ru",
+                          "INSERT { fam:bob rdfs:label ?x } WHERE { BIND(" + huge + " AS ?x) }");
+    const std::string before = read_file("Knowledge_Bases/family.rdf");
+    const std::string says =
+        "REPLACE would build a string of more than 64 MB, the most one value of a query may hold\n";
+    auto r = varnelo::testing::run_program(std::string(VARNELO_BINARY_DIR) + "/varnelo-cli",
+                                           {"sparql", "--kb", "family.rdf", "huge.rq"});
+    EXPECT_NE(r.status.code, 0);
+    EXPECT_EQ(r.err, "varnelo-cli: huge.rq: " + says);
+    r = varnelo::testing::run_program(std::string(VARNELO_BINARY_DIR) + "/varnelo-cli",
+                                      {"sparql", "--kb", "family.rdf", "--save", "huge.ru"});
+    EXPECT_NE(r.status.code, 0);
+    EXPECT_TRUE(r.err.ends_with("Knowledge_Bases/family.rdf: " + says)) << r.err;
+    EXPECT_EQ(read_file("Knowledge_Bases/family.rdf"), before);
+}
+
 TEST_F(SparqlCommand, AnUnsavableUpdateLeavesTheFileAsItWas) {
     const std::string before = read_file("Knowledge_Bases/family.rdf");
     for (const std::string update :

@@ -141,6 +141,48 @@ TEST(SparqlHostile, IntegersOutOfRangeAreErrorsNotWrappedValues) {
     }
 }
 
+// "a" with each "a" replaced by 1,024 of them, `times` times over.
+std::string kilo_fold(const std::string& text, char c, int times) {
+    const std::string one(1, c);
+    const std::string kilo(1024, c);
+    std::string out = text;
+    for (int i = 0; i < times; ++i) {
+        out = "REPLACE(" + out + ", \"" + one + "\", \"" + kilo + "\")";
+    }
+    return out;
+}
+
+// Nested string functions multiply lengths: a short chain of REPLACE calls once grew toward a
+// gigabyte and ran for minutes. Past 64 MB the query ends with a message naming the function.
+TEST(SparqlHostile, StringsAQueryBuildsAreCapped) {
+    const auto mega_a = kilo_fold("\"a\"", 'a', 2);
+    const auto mega_blank = kilo_fold("\" \"", ' ', 2);
+    const struct {
+        std::string expression;
+        const char* says; // empty: evaluated
+    } cases[] = {
+        {"STRLEN(" + mega_a + ")", ""},
+        {kilo_fold("\"a\"", 'a', 3), "REPLACE would build a string of more than 64 MB"},
+        {"CONCAT(" + repeat("?m, ", 64) + "?m)", "CONCAT would build a string of more than 64 MB"},
+        {"ENCODE_FOR_URI(CONCAT(" + repeat(mega_blank + ", ", 22) + mega_blank + "))",
+         "ENCODE_FOR_URI would build a string of more than 64 MB"},
+    };
+    const auto data = load_family();
+    for (const auto& c : cases) {
+        const auto text =
+            "SELECT (" + c.expression + " AS ?x) WHERE { BIND(" + mega_a + " AS ?m) }";
+        try {
+            const auto r = sparql::execute_query(data, text);
+            ASSERT_EQ(r.rows.size(), 1u);
+            EXPECT_EQ(sparql::cell_text(r.rows[0][0]), "1048576");
+            EXPECT_STREQ(c.says, "") << "evaluated";
+        } catch (const sparql::QueryTooLarge& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_STRNE(c.says, "") << e.what();
+        }
+    }
+}
+
 TEST(SparqlHostile, MessagesNameWhatWasWrong) {
     auto data = load_family();
     const struct {
@@ -217,6 +259,19 @@ TEST(RdfReadHostile, LanguageTagsTooLongForTheLibraryAreRefused) {
     g = rdf::parse_rdf_text(rdfxml_with("", "") + "<!-- xml:lang's value, '" + tag300 + "' -->",
                             rdf::Syntax::RdfXml, "http://e/");
     EXPECT_EQ(g.triples.size(), 1u);
+}
+
+// Found by fuzzing: the library leaks the IRI it read before the "{" (a graph, which Turtle has
+// not); the document is still refused, naming the line.
+TEST(RdfReadHostile, TurtleWithAGraphAfterAPrefixIsRefused) {
+    const std::string text = "# URe\n# ba06/e\n\n@prefix : <http://wwwald#>  .\n\n"
+                             "@prefix : <http://wwwald#> { .ca";
+    try {
+        rdf::parse_rdf_text(text, rdf::Syntax::Turtle, "http://e/");
+        FAIL() << "read";
+    } catch (const rdf::ParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 6"), std::string::npos) << e.what();
+    }
 }
 
 // A file of a few kilobytes whose entities expand to gigabytes once took all memory.

@@ -416,6 +416,27 @@ TEST(ConvertOntology, ARootThatIsAThingIsReadWhole) {
     EXPECT_EQ(d.things.at("#R").subclassof, std::vector<std::string>{"#Q"});
 }
 
+// The dictionary keeps its prefix map under "PREFIX": a thing of that URI was overwritten by it
+// and still counted in the file name.
+TEST(ConvertOntology, AThingNamedLikeThePrefixMapIsRefused) {
+    for (const char* things :
+         {R"(<owl:Class rdf:about="PREFIX"/>)",
+          R"(<owl:Class rdf:about="#A"/><owl:NamedIndividual rdf:about="PREFIX">
+    <rdfs:label>p</rdfs:label>
+</owl:NamedIndividual>)"}) {
+        try {
+            convert(things);
+            ADD_FAILURE() << "accepted: " << things;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(source + ": a thing has the URI \"PREFIX\""),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(keys(convert(R"(<owl:Class rdf:about="#PREFIX"/>)")),
+              std::vector<std::string>{"#PREFIX"});
+}
+
 // ---- Serialised text ------------------------------------------------------------------------
 
 TEST(SerialisedText, IsTheFormTheRulesRead) {
@@ -515,10 +536,9 @@ TEST(ConvertOntology, CommentBeforeTheRootStillConverts) {
 
 TEST(DictionaryStem, CutsTheFolderAndTheLastExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Knowledge_Bases/my.onto", "my"},
-        {"Knowledge_Bases/pizza", "pizza"},
-        {"Knowledge_Bases/a.b.owl", "a.b"},
-        {"Knowledge_Bases\\onto.xml", "onto"},
+        {"Knowledge_Bases/my.onto", "my"},      {"Knowledge_Bases/pizza", "pizza"},
+        {"Knowledge_Bases/a.b.owl", "a.b"},     {"Knowledge_Bases\\onto.xml", "onto"},
+        {"Knowledge_Bases/.hidden", ".hidden"}, {"Knowledge_Bases/.hidden.owl", ".hidden"},
     };
     for (const auto& [base_name, stem] : cases) {
         EXPECT_EQ(dictionary_stem(base_name), stem) << base_name;
@@ -590,14 +610,26 @@ TEST_F(CreateDictionary, TriesThePathWithoutAndWithXml) {
     }
 }
 
+// The message names the file and each other path tried once.
 TEST_F(CreateDictionary, UnreadableFileFailsNamingItAndWritesNothing) {
     store("latin1", "<?xml version=\"1.0\"?><r>caf\xe9</r>");
-    for (const char* base_name : {"Knowledge_Bases/missing", "Knowledge_Bases/latin1"}) {
+    store("latin1.xml", "<?xml version=\"1.0\"?><r>caf\xe9</r>");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Knowledge_Bases/missing", "(also tried Knowledge_Bases/missing.xml)"},
+        {"Knowledge_Bases/latin1",
+         "Knowledge_Bases/latin1: not UTF-8 text (invalid byte at offset 27) (also tried "
+         "Knowledge_Bases/latin1.xml)"},
+        {"Knowledge_Bases/latin1.xml",
+         "Knowledge_Bases/latin1.xml: not UTF-8 text (invalid byte at offset 27) (also tried "
+         "Knowledge_Bases/latin1 and Knowledge_Bases/latin1.xml.xml)"},
+    };
+    for (const auto& [base_name, message] : cases) {
         try {
             create_dictionary(base_name, progress);
             ADD_FAILURE() << "converted " << base_name;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(base_name), std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).ends_with(message)) << e.what();
         }
     }
     EXPECT_TRUE(dictionaries().empty());

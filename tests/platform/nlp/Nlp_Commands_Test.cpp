@@ -11,12 +11,13 @@ namespace {
 struct Run {
     int status = -1;
     std::string out;
+    std::string err;
 };
 
-// Runs varnelo-cli with the arguments, without a shell, and collects its standard output.
+// Runs varnelo-cli with the arguments, without a shell, and collects its output.
 Run run_cli(const std::vector<std::string>& arguments) {
     const auto result = testing::run_program(VARNELO_BINARY_DIR "/varnelo-cli", arguments);
-    return {result.status.code, result.out};
+    return {result.status.code, result.out, result.err};
 }
 
 using json = nlohmann::json;
@@ -41,6 +42,22 @@ TEST(NlpCommands, TagPrintsSentencesOfTokenAndTag) {
     EXPECT_EQ(sentences[1][1][0], "cell's");
 
     EXPECT_NE(run_cli({"tag", (folder.path() / "missing.txt").string()}).status, 0);
+}
+
+// Bytes that are not UTF-8 once surfaced as the tokenizer's internal pattern, or as a bare
+// "JSON exception 316" with --tokenized.
+TEST(NlpCommands, TagRefusesTextThatIsNotUtf8NamingTheFile) {
+    testing::TempFolder folder;
+    const auto text = folder.path() / "latin1.txt";
+    write_file_atomically(text, "caf\xe9 au lait.\n");
+    for (const auto& arguments : {std::vector<std::string>{"tag", text.string()},
+                                  std::vector<std::string>{"tag", "--tokenized", text.string()}}) {
+        const auto run = run_cli(arguments);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "varnelo-cli: " + text.string() + ": not UTF-8 text (invalid UTF-8 at byte 3)\n");
+    }
 }
 
 TEST(NlpCommands, WordnetPrintsLemmasBaseAndInflection) {
