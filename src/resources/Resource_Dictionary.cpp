@@ -107,9 +107,9 @@ public:
             list_->push_back(std::move(value));
         } else if (in_prefix_) {
             dictionary_.prefix.insert_or_assign(member_, std::move(value));
-        } else if (auto* text = text_member()) {
-            *text = std::move(value);
-        } else if (list_member() != nullptr) {
+        } else if (text_ != nullptr) {
+            *text_ = std::move(value);
+        } else if (list_ != nullptr) {
             throw member_error("is not a list");
         }
         return true;
@@ -143,6 +143,9 @@ public:
             uri_ = std::move(name);
         } else {
             member_ = std::move(name);
+            // Found once per member rather than at every event of its value.
+            text_ = in_prefix_ ? nullptr : find_text_member();
+            list_ = in_prefix_ ? nullptr : find_list_member();
         }
         return true;
     }
@@ -154,7 +157,7 @@ public:
         }
         --depth_;
         if (depth_ == 1 && !in_prefix_) {
-            dictionary_.things.insert_or_assign(uri_, std::move(record_));
+            dictionary_.things.insert_or_assign(std::move(uri_), std::move(record_));
         }
         return true;
     }
@@ -165,10 +168,9 @@ public:
             return true;
         }
         if (depth_ == 2 && !in_prefix_) {
-            if (text_member() != nullptr) {
+            if (text_ != nullptr) {
                 throw member_error("is not a string");
             }
-            list_ = list_member();
             list_->clear();
             ++depth_;
             return true;
@@ -192,10 +194,10 @@ public:
 private:
     // A member of a record that no reader uses is passed over whole.
     bool opens_skipped_value() {
-        return depth_ == 2 && !in_prefix_ && text_member() == nullptr && list_member() == nullptr;
+        return depth_ == 2 && !in_prefix_ && text_ == nullptr && list_ == nullptr;
     }
 
-    std::string* text_member() {
+    std::string* find_text_member() {
         if (member_ == "category") {
             return &record_.category;
         }
@@ -205,7 +207,7 @@ private:
         return nullptr;
     }
 
-    std::vector<std::string>* list_member() {
+    std::vector<std::string>* find_list_member() {
         static constexpr std::pair<const char*, std::vector<std::string> ThingRecord::*> lists[] = {
             {"words", &ThingRecord::words},
             {"types", &ThingRecord::types},
@@ -244,10 +246,10 @@ private:
                 throw format_error(origin_, "\"PREFIX\" maps \"" + member_ + "\" to " +
                                                 std::string(what) + ", not a string");
             }
-            if (text_member() != nullptr) {
+            if (text_ != nullptr) {
                 throw member_error("is not a string");
             }
-            if (list_member() != nullptr) {
+            if (list_ != nullptr) {
                 throw member_error("is not a list");
             }
             return true;
@@ -261,7 +263,8 @@ private:
     ThingRecord record_;
     std::string uri_;
     std::string member_;
-    std::vector<std::string>* list_ = nullptr;
+    std::string* text_ = nullptr;              // the record's text member being read
+    std::vector<std::string>* list_ = nullptr; // the record's list member being read
     int depth_ = 0;
     int skipped_ = 0;
     bool in_prefix_ = false;

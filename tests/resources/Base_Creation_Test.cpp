@@ -56,6 +56,10 @@ ThingRecord expected_record(const char* json) {
     return r;
 }
 
+void PrintTo(const ThingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReadThing : public ::testing::TestWithParam<ThingCase> {};
 
 TEST_P(ReadThing, GivesTheRecord) {
@@ -473,6 +477,10 @@ struct PrefixCase {
     std::vector<std::pair<std::string, std::string>> expected;
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PrefixMapOf : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(PrefixMapOf, RootStartTag) {
@@ -660,6 +668,10 @@ struct RealOntology {
     // owl:NamedIndividual, counted with another XML reader.
     std::size_t classes;
 };
+
+void PrintTo(const RealOntology& c, std::ostream* out) {
+    *out << c.file;
+}
 
 class RealOntologies : public CreateDictionary,
                        public ::testing::WithParamInterface<RealOntology> {};
