@@ -12,8 +12,6 @@ FUZZ_RUNS ?=
 # The longest input a harness builds. The shared ontologies make seeds of hundreds of kilobytes,
 # and mutating those would slow every run a hundredfold; a few kilobytes reach every construct.
 FUZZ_MAX_LEN ?= 4096
-# A PDF keeps its cross-reference table at the end: cut short, every seed is merely damaged.
-FUZZ_MAX_LEN_Fuzz_Pdf = 32768
 # Tagging costs the most per word of all the harnesses; a kilobyte holds sentences of every shape.
 FUZZ_MAX_LEN_Fuzz_Tokenize_Tag = 1024
 FUZZERS = Fuzz_Csv Fuzz_Resource_Dictionary Fuzz_Rtf Fuzz_Definition_Extraction Fuzz_Xlsx \
@@ -67,6 +65,7 @@ fuzz-%:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp:print_suppressions=0 \
 	$(FUZZ_DIR)/$* $(if $(FUZZ_RUNS),-runs=$(FUZZ_RUNS),-max_total_time=$(FUZZ_TIME)) \
 		-max_len=$(or $(FUZZ_MAX_LEN_$*),$(FUZZ_MAX_LEN)) -rss_limit_mb=2048 -timeout=10 \
+		-print_final_stats=1 \
 		-artifact_prefix=$(FUZZ_DIR)/crashes/$*/ $(FUZZ_DIR)/found/$* $(FUZZ_DIR)/corpus/$*
 
 clean:
