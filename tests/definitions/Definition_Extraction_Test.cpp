@@ -27,6 +27,10 @@ struct FormCase {
     const char* after_base;
 };
 
+void PrintTo(const FormCase& c, std::ostream* out) {
+    *out << source_key(c.source) << ' ' << c.term;
+}
+
 class RequestForm : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(RequestForm, PathAndQueryAfterTheBaseAddress) {

@@ -11,6 +11,10 @@ struct RtfCase {
     const char* text;
 };
 
+void PrintTo(const RtfCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class RtfText : public ::testing::TestWithParam<RtfCase> {};
 
 TEST_P(RtfText, GivesThePlainText) {

@@ -54,6 +54,10 @@ struct WrapCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << '"' << c.text << "\" in " << c.width;
+}
+
 class WrapText : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WrapText, FillsLinesGreedily) {

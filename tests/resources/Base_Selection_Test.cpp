@@ -172,6 +172,10 @@ struct BadDictionary {
     const char* message;
 };
 
+void PrintTo(const BadDictionary& c, std::ostream* out) {
+    *out << c.json;
+}
+
 class ParseBadDictionary : public ::testing::TestWithParam<BadDictionary> {};
 
 TEST_P(ParseBadDictionary, NamesTheFileAndWhatIsWrong) {
@@ -215,6 +219,10 @@ struct NameCase {
     const char* display;
     std::optional<std::uint64_t> count;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.file;
+}
 
 class ResourceNames : public ::testing::TestWithParam<NameCase> {};
 

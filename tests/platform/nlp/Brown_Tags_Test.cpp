@@ -37,6 +37,10 @@ struct MappingCase {
     const char* penn;
 };
 
+void PrintTo(const MappingCase& c, std::ostream* out) {
+    *out << c.brown;
+}
+
 class BrownToPenn : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(BrownToPenn, MapsTrickyTokens) {

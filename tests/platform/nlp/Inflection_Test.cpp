@@ -10,6 +10,10 @@ struct NounForms {
     const char* plural;
 };
 
+void PrintTo(const NounForms& forms, std::ostream* out) {
+    *out << forms.singular << " / " << forms.plural;
+}
+
 class Inflection : public ::testing::TestWithParam<NounForms> {};
 
 TEST_P(Inflection, FormsThePluralAndGetsTheSingularBack) {

@@ -22,6 +22,10 @@ struct TagCase {
     std::vector<std::string> tags;
 };
 
+void PrintTo(const TagCase& c, std::ostream* out) {
+    *out << c.text;
+}
+
 class PosTag : public ::testing::TestWithParam<TagCase> {};
 
 TEST_P(PosTag, TagsPlainSentencesAsAnyoneWould) {
