@@ -11,11 +11,7 @@ namespace varnelo::cli {
 
 std::string read_text(const std::string& path) {
     auto text = read_file(path);
-    try {
-        to_lower(text);
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path + ": not UTF-8 text (" + e.what() + ")");
-    }
+    require_utf8(path, text);
     if (text.empty() || text.back() != '\n') {
         text.push_back('\n');
     }

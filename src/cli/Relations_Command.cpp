@@ -35,7 +35,7 @@ void add_relations_command(CLI::App& app) {
             }
             relations = relations_from_definitions(*saved);
         } else {
-            relations = relations_from_text(read_file(options->file));
+            relations = relations_from_text(read_text(options->file));
         }
         ordered_json result = ordered_json::array();
         for (const auto& r : relations) {

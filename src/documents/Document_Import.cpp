@@ -2,29 +2,18 @@
 
 #include "documents/Size_Limit.hpp"
 #include "platform/Files.hpp"
+#include "platform/Text.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <utf8proc.h>
 
 namespace varnelo {
 
 namespace {
 
-void require_utf8(const std::string& path, std::string_view text) {
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        utf8proc_int32_t cp = 0;
-        const auto length =
-            utf8proc_iterate(bytes + pos, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
-        if (length < 0) {
-            throw std::runtime_error(path + ": wrong encoding: not UTF-8 text (byte " +
-                                     std::to_string(pos) + ")");
-        }
-        pos += static_cast<std::size_t>(length);
-    }
+void require_utf8_document(const std::string& path, std::string_view text) {
+    require_utf8(path + ": wrong encoding", text);
 }
 
 // The file as text: UTF-8, with Windows and old Mac line ends read as line breaks.
@@ -35,7 +24,7 @@ std::string read_text(const std::string& path, std::size_t limit) {
         refuse_larger_than(path, size, limit, "size");
     }
     const auto bytes = read_file(path);
-    require_utf8(path, bytes);
+    require_utf8_document(path, bytes);
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -123,7 +112,7 @@ std::string import_document(const std::string& path) {
         text = word_file_text(path);
     }
     refuse_larger_than(path, text.size(), max_document_text, "text");
-    require_utf8(path, text);
+    require_utf8_document(path, text);
     return text;
 }
 

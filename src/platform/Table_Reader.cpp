@@ -2,6 +2,7 @@
 
 #include "platform/Csv.hpp"
 #include "platform/Files.hpp"
+#include "platform/Text.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -418,8 +419,10 @@ std::optional<std::size_t> Table::column_index(std::string_view name) const {
 }
 
 Table read_csv_table(const std::filesystem::path& path) {
+    const auto text = read_file(path);
+    require_utf8(path.string(), text);
     Grid grid;
-    for (auto& record : parse_csv(read_file(path), path.string())) {
+    for (auto& record : parse_csv(text, path.string())) {
         auto& cells = grid.emplace_back();
         for (auto& field : record) {
             cells.push_back(csv_cell(std::move(field)));

@@ -32,6 +32,22 @@ void append_code_point(std::string& out, utf8proc_int32_t cp) {
 
 } // namespace
 
+void require_utf8(std::string_view name, std::string_view text) {
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    const auto size = static_cast<utf8proc_ssize_t>(text.size());
+    utf8proc_ssize_t pos = 0;
+    while (pos < size) {
+        utf8proc_int32_t code_point = 0;
+        const auto length = utf8proc_iterate(bytes + pos, size - pos, &code_point);
+        if (length < 0) {
+            throw std::runtime_error(std::string(name) +
+                                     ": not UTF-8 text (invalid byte at offset " +
+                                     std::to_string(pos) + ")");
+        }
+        pos += length;
+    }
+}
+
 std::string to_lower(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

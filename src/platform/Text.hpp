@@ -11,6 +11,11 @@ namespace varnelo {
 // mapping). Invalid UTF-8 is an error naming the offending byte offset.
 std::string to_lower(std::string_view utf8);
 
+// Throws "NAME: not UTF-8 text (invalid byte at offset N)" at the first byte that does not start
+// a valid UTF-8 sequence. Text from outside is checked once where it is read, so that the
+// analyses after it never fail half way with a message about their own internals.
+void require_utf8(std::string_view name, std::string_view text);
+
 // Compatibility decomposition (NFKD) of UTF-8 text.
 std::string nfkd(std::string_view utf8);
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <utf8proc.h>
 
 namespace varnelo {
 
@@ -841,24 +840,9 @@ ResourceDictionary convert_streaming(std::string_view xml_text, std::string_view
 
 // ---- Reading the file ---------------------------------------------------------------------
 
-void require_utf8(std::string_view text, const std::string& path) {
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
-    utf8proc_ssize_t pos = 0;
-    while (pos < size) {
-        utf8proc_int32_t code_point = 0;
-        const auto length = utf8proc_iterate(bytes + pos, size - pos, &code_point);
-        if (length < 0) {
-            throw std::runtime_error(path + ": not UTF-8 text (invalid byte at offset " +
-                                     std::to_string(pos) + ")");
-        }
-        pos += length;
-    }
-}
-
 std::string read_utf8(const std::string& path) {
     auto text = read_file(path);
-    require_utf8(text, path);
+    require_utf8(path, text);
     return text;
 }
 

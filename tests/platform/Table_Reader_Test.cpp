@@ -148,15 +148,18 @@ TEST(TableReader, XlsxInlineAndRichStringsNumbersAndEmptyCells) {
               (std::vector<std::string>{"<missing>", "part of", "plant cell", "<missing>"}));
 }
 
-TEST(TableReader, BrokenWorkbooksNameTheFile) {
+TEST(TableReader, BrokenTablesNameTheFile) {
     TempFolder folder;
     write_workbook(folder / "bad.xlsx", R"(<worksheet><sheetData><row><c t="s"><v>9</v></c>)"
                                         R"(</row></sheetData></worksheet>)");
     write_file_atomically(folder / "cut.xlsx", "PK\x03\x04 not really a zip");
+    // A spreadsheet's CSV export in a Windows code page.
+    write_file_atomically(folder / "latin1.csv", "Term,Definition\ncaf\xe9,a place\n");
     const std::vector<std::pair<fs::path, std::string>> cases{
         {folder / "bad.xlsx", "names a shared string that does not exist"},
         {folder / "cut.xlsx", "cannot open the workbook"},
         {folder / "missing.xls", "cannot open"},
+        {folder / "latin1.csv", "not UTF-8 text (invalid byte at offset 19)"},
         // A few kilobytes of zip that declare a part of gigabytes.
         {tables / "huge-declared-part.xlsx", "bytes, more than the"}};
     for (const auto& [path, message] : cases) {

@@ -46,17 +46,24 @@ TEST(NlpCommands, TagPrintsSentencesOfTokenAndTag) {
 
 // Bytes that are not UTF-8 once surfaced as the tokenizer's internal pattern, or as a bare
 // "JSON exception 316" with --tokenized.
-TEST(NlpCommands, TagRefusesTextThatIsNotUtf8NamingTheFile) {
+TEST(NlpCommands, TextCommandsRefuseTextThatIsNotUtf8NamingTheFile) {
     testing::TempFolder folder;
-    const auto text = folder.path() / "latin1.txt";
+    const auto text = (folder.path() / "latin1.txt").string();
     write_file_atomically(text, "caf\xe9 au lait.\n");
-    for (const auto& arguments : {std::vector<std::string>{"tag", text.string()},
-                                  std::vector<std::string>{"tag", "--tokenized", text.string()}}) {
+    const auto table = (folder.path() / "latin1.csv").string();
+    write_file_atomically(table, "Term,Definition\ncaf\xe9,a place\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"tag", text}, text + ": not UTF-8 text (invalid byte at offset 3)"},
+        {{"tag", "--tokenized", text}, text + ": not UTF-8 text (invalid byte at offset 3)"},
+        {{"relations", text}, text + ": not UTF-8 text (invalid byte at offset 3)"},
+        {{"explore", text}, text + ": not UTF-8 text (invalid byte at offset 3)"},
+        {{"relations", "--definitions", table},
+         table + ": not UTF-8 text (invalid byte at offset 19)"}};
+    for (const auto& [arguments, message] : cases) {
         const auto run = run_cli(arguments);
-        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.status, 0) << arguments.front();
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err,
-                  "varnelo-cli: " + text.string() + ": not UTF-8 text (invalid UTF-8 at byte 3)\n");
+        EXPECT_EQ(run.err, "varnelo-cli: " + message + "\n");
     }
 }
 
