@@ -12,10 +12,6 @@ namespace varnelo {
 
 namespace {
 
-void require_utf8_document(const std::string& path, std::string_view text) {
-    require_utf8(path + ": wrong encoding", text);
-}
-
 // The file as text: UTF-8, with Windows and old Mac line ends read as line breaks.
 std::string read_text(const std::string& path, std::size_t limit) {
     std::error_code error;
@@ -24,7 +20,7 @@ std::string read_text(const std::string& path, std::size_t limit) {
         refuse_larger_than(path, size, limit, "size");
     }
     const auto bytes = read_file(path);
-    require_utf8_document(path, bytes);
+    require_utf8(path + ": wrong encoding", bytes);
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -112,7 +108,7 @@ std::string import_document(const std::string& path) {
         text = word_file_text(path);
     }
     refuse_larger_than(path, text.size(), max_document_text, "text");
-    require_utf8_document(path, text);
+    require_utf8(path + ": wrong encoding", text);
     return text;
 }
 
