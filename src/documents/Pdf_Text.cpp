@@ -1,14 +1,64 @@
 #include "documents/Document_Import.hpp"
 #include "documents/Size_Limit.hpp"
+#include "platform/Files.hpp"
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace varnelo {
+
+namespace {
+
+bool is_pdf_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
+
+// Poppler rebuilds a damaged cross-reference table with as many entries as the largest object
+// number it finds, then searches that table from the start for many of the objects it reads: a
+// 2 KB file naming object 2,200,000 kept it busy for 30 s, one naming 9,000,000 for minutes. An
+// object takes bytes of its file, so a number past the file's size belongs to no real document.
+void refuse_impossible_object_numbers(const std::string& path, std::string_view bytes) {
+    for (auto at = bytes.find("obj"); at != std::string_view::npos;
+         at = bytes.find("obj", at + 3)) {
+        // Backwards over "NUMBER GENERATION obj".
+        auto i = at;
+        const auto skip = [&](auto keep) {
+            const auto end = i;
+            while (i > 0 && keep(bytes[i - 1])) {
+                --i;
+            }
+            return end - i;
+        };
+        const auto is_digit = [](char c) {
+            return c >= '0' && c <= '9';
+        };
+        if (skip(is_pdf_space) == 0 || skip(is_digit) == 0 || skip(is_pdf_space) == 0) {
+            continue;
+        }
+        const auto digits_end = i;
+        if (skip(is_digit) == 0) {
+            continue;
+        }
+        const auto digits = bytes.substr(i, digits_end - i);
+        std::uint64_t number = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error == std::errc::result_out_of_range || number > bytes.size()) {
+            throw std::runtime_error(path + ": damaged PDF document: object number " +
+                                     std::string(digits.substr(0, 24)) +
+                                     " is larger than the file");
+        }
+    }
+}
+
+} // namespace
 
 std::vector<std::string> pdf_page_texts(const std::string& path) {
     // Poppler only says "no document"; telling a missing file from a damaged one helps the user.
@@ -17,6 +67,7 @@ std::vector<std::string> pdf_page_texts(const std::string& path) {
     }
     // Poppler's own complaints about a file would come before, and besides, the one clear error
     // line a failure gets; a file it can repair is not worth a word.
+    refuse_impossible_object_numbers(path, read_file(path));
     poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document) {

@@ -92,6 +92,10 @@ TEST(ImportDocument, FailuresNameTheFileAndWhatWasWrong) {
         {"plain.rtf", "Just text.", "not an RTF document"},
         {"damaged.docx", "PK\x03\x04 half an archive", "not a readable Word document"},
         {"damaged.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog", "damaged or not a PDF"},
+        // Found by fuzzing: the number sizes the table poppler rebuilds and searches, which took
+        // it 30 s for these 2 KB.
+        {"object-number.pdf", read_file(fixtures / "object-number-past-the-file.pdf"),
+         "damaged PDF document: object number 2200000 is larger than the file"},
         {"damaged.doc",
          "Not a Word file at all, but long enough to be looked at by antiword. "
          "Not a Word file at all, but long enough to be looked at by antiword.",
