@@ -48,9 +48,8 @@ void refuse_impossible_object_numbers(const std::string& path, std::string_view 
         }
         const auto digits = bytes.substr(i, digits_end - i);
         std::uint64_t number = 0;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (error == std::errc::result_out_of_range || number > bytes.size()) {
+        const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (read.ec == std::errc::result_out_of_range || number > bytes.size()) {
             throw std::runtime_error(path + ": damaged PDF document: object number " +
                                      std::string(digits.substr(0, 24)) +
                                      " is larger than the file");
@@ -65,9 +64,9 @@ std::vector<std::string> pdf_page_texts(const std::string& path) {
     if (!std::filesystem::is_regular_file(path)) {
         throw std::runtime_error(path + ": no such file");
     }
+    refuse_impossible_object_numbers(path, read_file(path));
     // Poppler's own complaints about a file would come before, and besides, the one clear error
     // line a failure gets; a file it can repair is not worth a word.
-    refuse_impossible_object_numbers(path, read_file(path));
     poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document) {
