@@ -1,4 +1,5 @@
 #include "platform/Files.hpp"
+#include "platform/Xml_Markup.hpp"
 #include "query/Raptor_Handles.hpp"
 #include "query/Rdf_IO.hpp"
 
@@ -277,23 +278,14 @@ void refuse_deep_xml(std::string_view text, const std::string& source_name) {
     const auto refuse = [&](std::size_t at, const std::string& what) {
         refuse_at(text, at, Syntax::RdfXml, source_name, what);
     };
-    // The position just past `close` found from `from`, or the end of the text.
-    const auto past = [&](std::size_t from, std::string_view close) {
-        const auto found = text.find(close, from);
-        return found == npos ? text.size() : found + close.size();
-    };
     std::size_t depth = 0;
     for (auto at = text.find('<'); at < text.size(); at = text.find('<', at)) {
-        const auto rest = text.substr(at);
-        if (rest.starts_with("<!--")) {
-            at = past(at + 4, "-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            at = past(at + 9, "]]>");
-        } else if (rest.starts_with("<?")) {
-            at = past(at + 2, "?>");
-        } else if (rest.starts_with("</")) {
+        if (const auto past = past_comment_cdata_or_pi(text, at)) {
+            at = *past;
+        } else if (text.substr(at).starts_with("</")) {
             depth -= depth > 0 ? 1 : 0;
-            at = past(at + 2, ">");
+            const auto end = text.find('>', at + 2);
+            at = end == npos ? text.size() : end + 1;
         } else {
             // A start tag, or a DOCTYPE whose internal subset holds declarations of its own;
             // quoted values may hold any of these characters.

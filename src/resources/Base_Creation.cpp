@@ -2,6 +2,7 @@
 
 #include "platform/Files.hpp"
 #include "platform/Text.hpp"
+#include "platform/Xml_Markup.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -621,20 +622,11 @@ constexpr int max_depth = 200;
 // counted as they are parsed.
 std::optional<std::size_t> tag_with_too_many_attributes(std::string_view text) {
     constexpr auto npos = std::string_view::npos;
-    const auto past = [&](std::size_t from, std::string_view end) {
-        const auto found = text.find(end, from);
-        return found == npos ? npos : found + end.size();
-    };
     std::size_t pos = 0;
     while (pos < text.size() && (pos = text.find('<', pos)) != npos) {
-        const auto rest = text.substr(pos);
-        if (rest.starts_with("<!--")) {
-            pos = past(pos + 4, "-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            pos = past(pos + 9, "]]>");
-        } else if (rest.starts_with("<?")) {
-            pos = past(pos + 2, "?>");
-        } else if (rest.starts_with("<!")) {
+        if (const auto past = past_comment_cdata_or_pi(text, pos)) {
+            pos = *past;
+        } else if (text.substr(pos).starts_with("<!")) {
             pos = skip_markup_declaration(text, pos + 2);
         } else {
             const auto start = pos;
